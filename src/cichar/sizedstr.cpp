@@ -1,0 +1,1 @@
+// sizedstr.cpp

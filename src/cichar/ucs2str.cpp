@@ -1,0 +1,1 @@
+// ucs2str.cpp

@@ -1,0 +1,1 @@
+// vqatsuptmod.cpp

@@ -1,0 +1,34 @@
+#!/bin/sh
+# check-consumer.sh BUILD_DIR CONSUMER_SRC WORK_DIR TOOLCHAIN CC CFLAGS
+# Installs the build into WORK_DIR/prefix, checks the installed files, then
+# builds and runs the consumer in CONSUMER_SRC twice: through find_package and
+# through pkg-config.
+set -eu
+build=$1 src=$2 work=$3 toolchain=$4 cc=$5 cflags=$6
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+libdir=$(find "$prefix" -name 'libzkvqat32.so.5.3.0' -exec dirname {} \; | head -n 1)
+[ -n "$libdir" ] || { echo "libzkvqat32.so.5.3.0 not installed"; exit 1; }
+for link in libzkvqat32.so.5 libzkvqat32.so; do
+  [ -L "$libdir/$link" ] || { echo "$link is not a link in $libdir"; exit 1; }
+done
+[ -f "$prefix/include/zkvqat/vqatsuptmod.h" ] || { echo "headers not installed"; exit 1; }
+
+# 1. CMake package.
+tc=""
+[ -n "$toolchain" ] && tc="-DCMAKE_TOOLCHAIN_FILE=$toolchain"
+cmake -S "$src" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" $tc \
+  -DCMAKE_C_FLAGS="$cflags" >"$work/cmake-configure.log"
+cmake --build "$work/cmake-build" >"$work/cmake-build.log"
+LD_LIBRARY_PATH=$libdir "$work/cmake-build/zkvqat-consumer"
+
+# 2. pkg-config.
+pcdir=$libdir/pkgconfig
+flags=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --cflags --libs zkvqat)
+# shellcheck disable=SC2086
+$cc $cflags -std=c99 -Wall -Werror -o "$work/pc-consumer" "$src/consumer.c" $flags
+LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
+echo "consumer built and ran through find_package and pkg-config"
