@@ -80,9 +80,12 @@ inline uint32_t Step(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t xt
 }
 
 // The 64 steps over the words of one block at p, in the order of RFC 1321.
-// Every block word is loaded where it is used: on i386 there are not enough
-// registers to hold sixteen words, and x86 adds straight from memory.
-inline void Compress(uint32_t& ra, uint32_t& rb, uint32_t& rc, uint32_t& rd, const uint8_t* p) {
+// Each word is named where a step uses it and the compiler decides whether
+// to keep it or read it again: i386 has too few registers for sixteen words.
+// Always inlined so that the chaining words stay in registers from one block
+// to the next.
+[[gnu::always_inline]] inline void Compress(uint32_t& ra, uint32_t& rb, uint32_t& rc, uint32_t& rd,
+                                            const uint8_t* p) {
   uint32_t a = ra, b = rb, c = rc, d = rd;
 #define ZKVQAT_MD5_STEP(fn, w, x, y, z, k, s, i) \
   w = Step<fn>(w, x, y, z, LoadLE32(p + 4 * (k)) + kT[(i)-1], s)
