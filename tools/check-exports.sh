@@ -7,8 +7,10 @@ lib=$1
 manifest=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# AddressSanitizer adds an ODR indicator __odr_asan.NAME beside every exported
+# variable NAME; those belong to the sanitizer build, not to the interface.
 nm -D --defined-only --format=posix "$lib" | awk '{print $1}' | sed 's/@.*//' |
-  grep -v -x -E '_init|_fini|_edata|_end|__bss_start' | LC_ALL=C sort -u >"$tmp/actual"
+  grep -v -x -E '_init|_fini|_edata|_end|__bss_start|__odr_asan\..*' | LC_ALL=C sort -u >"$tmp/actual"
 sed -e 's/#.*//' -e 's/[[:space:]]//g' "$manifest" | grep -v '^$' | LC_ALL=C sort -u >"$tmp/expected"
 if ! cmp -s "$tmp/expected" "$tmp/actual"; then
   echo "exported but not in the manifest:"

@@ -156,18 +156,22 @@ TEST(LibraryHandles, TenThousandLoadsAndUnloads) {
 }
 
 // The leak checks above mean something only if the checker runs in this
-// build and inside the test namespaces: a block dropped on purpose in a child
+// build and inside the test namespaces: blocks dropped on purpose in a child
 // must be reported.
 #if defined(__SANITIZE_ADDRESS__)
-__attribute__((noinline)) void DropABlock() {
-  void* volatile block = std::malloc(4096);
-  std::memset(block, 0x5a, 16);
-  block = nullptr;
+// Several blocks, so that a stale copy of the last pointer left in a dead
+// stack frame cannot hide them all.
+__attribute__((noinline)) void DropBlocks() {
+  for (int i = 0; i < 8; ++i) {
+    void* volatile block = std::malloc(4096);
+    std::memset(block, 0x5a, 16);
+    block = nullptr;
+  }
 }
 
 TEST(LeakChecker, ReportsADroppedBlock) {
   const int status = zkvqat_test::RunInChild([] {
-    DropABlock();
+    DropBlocks();
     return __lsan_do_recoverable_leak_check() != 0 ? 0 : 1;
   });
   EXPECT_TRUE(zkvqat_test::ExitedCleanly(status)) << "the leak checker is not active";
