@@ -102,6 +102,20 @@ TEST(SMLayer, LibraryEntries) {
   EXPECT_EQ(SMLibUnLoad(lib), SM_STATUS_SUCCESS);
 }
 
+TEST(SMLayer, LibUnLoadReportsALoaderRefusal) {
+  // libm stays mapped as a dependency of this binary, so a copy of a handle
+  // that was already closed still names an object the loader can refuse.
+  void* mapped = dlopen(kLibm, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(mapped, nullptr);
+  ASSERT_EQ(dlclose(mapped), 0);
+  OSLibInfo* lib = SMLibLoad(kLibm);
+  ASSERT_NE(lib, nullptr);
+  OSLibInfo closed = *lib;
+  ASSERT_EQ(SMLibUnLoad(lib), SM_STATUS_SUCCESS);
+  EXPECT_EQ(SMLibUnLoad(&closed), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(OSLibUnLoad(&closed), SM_STATUS_UNSUCCESSFUL);
+}
+
 struct ThreadSeen {
   std::atomic<bool> ran{false};
   void* arg = nullptr;
