@@ -6,7 +6,9 @@
 //
 // A symbol lookup clears any loader error left pending on this thread before
 // it looks, so that an earlier failed load (whose message nobody read) cannot
-// make a later lookup of an existing symbol fail.
+// make a later lookup of an existing symbol fail.  glibc discards a stale
+// message at the next loader call by itself; loaders that keep it until
+// dlerror() is called would otherwise fail the lookup.
 #include <zkvqat/lxsupt.h>
 
 #include <dlfcn.h>

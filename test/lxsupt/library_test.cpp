@@ -56,7 +56,8 @@ TEST_F(Libraries, LinkOfAMissingOrNullSymbolGivesNull) {
 }
 
 TEST_F(Libraries, LinkIgnoresALoaderErrorLeftByAnEarlierCall) {
-  // A failed load leaves its message pending on this thread, unread.
+  // A failed load leaves its message pending on this thread, unread; a
+  // lookup of an existing symbol must not take it for its own failure.
   ASSERT_EQ(OSLibLoad("/nonexistent/libzkvqat-missing.so"), nullptr);
   EXPECT_NE(OSLibLinkToExportFN(lib_, "cos"), nullptr);
   ASSERT_EQ(dlopen("/nonexistent/libzkvqat-missing.so", RTLD_NOW), nullptr);

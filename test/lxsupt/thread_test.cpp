@@ -76,7 +76,11 @@ TEST(Threads, NullRoutineStartsNothing) {
 
 TEST(Threads, NullHandles) {
   EXPECT_EQ(OSThreadStop(nullptr), SM_STATUS_INVALID_PARAMETER);
-  EXPECT_EQ(OSThreadKill(nullptr), SM_STATUS_INVALID_PARAMETER);
+  // Even a kill that should be refused runs only in a child.
+  EXPECT_TRUE(zkvqat_test::ExitedCleanly(zkvqat_test::RunInChild([] {
+    CHILD_CHECK(OSThreadKill(nullptr) == SM_STATUS_INVALID_PARAMETER);
+    return 0;
+  })));
 }
 
 TEST(Threads, StubIgnoresANullRecord) {
@@ -90,6 +94,7 @@ void* SleepForever(void*) {
 
 TEST(Threads, KillEndsTheWholeProcess) {
   const int status = zkvqat_test::RunInChild([] {
+    alarm(10);  // a kill that does not end the process must not hang the test
     OSThreadInfo* h = OSThreadStart(SleepForever, nullptr);
     CHILD_CHECK(h != nullptr);
     OSThreadKill(h);

@@ -63,8 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"ThreadStopNull", [] { return SMThreadStop(nullptr); },
                    [] { return OSThreadStop(nullptr); }, SM_STATUS_INVALID_PARAMETER},
-        StatusCase{"ThreadKillNull", [] { return SMThreadKill(nullptr); },
-                   [] { return OSThreadKill(nullptr); }, SM_STATUS_INVALID_PARAMETER},
         StatusCase{"ThreadYield", [] { return SMThreadYield(); }, [] { return OSThreadYield(); },
                    SM_STATUS_SUCCESS},
         StatusCase{"LibUnLoadNull", [] { return SMLibUnLoad(nullptr); },
@@ -155,8 +153,17 @@ void* SleepForever(void*) {
   return nullptr;
 }
 
+TEST(SMLayer, ThreadKillRefusesANullHandle) {
+  // Even a kill that should be refused runs only in a child.
+  EXPECT_TRUE(zkvqat_test::ExitedCleanly(zkvqat_test::RunInChild([] {
+    CHILD_CHECK(SMThreadKill(nullptr) == SM_STATUS_INVALID_PARAMETER);
+    return 0;
+  })));
+}
+
 TEST(SMLayer, ThreadKillEndsTheProcess) {
   const int status = zkvqat_test::RunInChild([] {
+    alarm(10);  // a kill that does not end the process must not hang the test
     OSThreadInfo* h = SMThreadStart(SleepForever, nullptr);
     CHILD_CHECK(h != nullptr);
     SMThreadKill(h);
