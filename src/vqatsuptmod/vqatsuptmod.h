@@ -59,7 +59,29 @@
 
 ZKVQAT_BEGIN_DECLS
 
-/* @@OSSUPT@@ operating-system support attach and export context */
+/*
+ * Operating-system support attach.  The host calls OSSuptAttach once after
+ * loading (it may be repeated harmlessly) and OSSuptDetach before unloading.
+ */
+
+/* The export context that OSSuptAttach captured; always 0 on Linux. */
+ZKVQAT_API extern uint32_t g_origECI;
+
+/* Fills g_origECI with the current export context; returns 1. */
+ZKVQAT_API uint32_t OSSuptAttach(void);
+
+/* Does nothing: the facility holds nothing to release. */
+ZKVQAT_API void OSSuptDetach(void);
+
+/*
+ * The export context: a 32-bit per-thread value that code running on behalf
+ * of another thread applies with OSSetExportContext on a local block and
+ * undoes with OSResetExportContext on the same block.  On Linux it carries
+ * nothing: Get stores 0, Set and Reset leave the block alone.
+ */
+ZKVQAT_API void OSGetExportContext(uint32_t* pContext);
+ZKVQAT_API void OSSetExportContext(uint32_t* pContextBlock, uint32_t context);
+ZKVQAT_API void OSResetExportContext(uint32_t* pContextBlock);
 
 ZKVQAT_END_DECLS
 
