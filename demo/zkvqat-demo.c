@@ -54,7 +54,9 @@ static int demo_library(void) {
 }
 
 static int demo_text(void) {
-  const char* text = "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80";
+  const char* text =
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xe2\x82\xac \xf0\x9f\x98\x80";
   uint32_t size = 0;
   if (UTF8StrToUCS2Str(NULL, &size, text) != SM_STATUS_SUCCESS) return 1;
   uint16_t* ucs2 = malloc(size);
@@ -73,7 +75,8 @@ static int demo_text(void) {
                (back = malloc(back_size)) == NULL ||
                UCS2StrToUTF8Str(back, &back_size, ucs2) != SM_STATUS_SUCCESS ||
                strcmp(back, text) != 0;
-  if (!failed) printf("           and back to UTF-8: \"%s\" (%u bytes)\n", back, (unsigned)back_size);
+  if (!failed)
+    printf("           and back to UTF-8: \"%s\" (%u bytes)\n", back, (unsigned)back_size);
   free(back);
   free(ucs2);
   return failed;

@@ -24,10 +24,10 @@ typedef void* (*OSThreadStartFN)(void* pArg);
  * exactly one OSThreadStop or OSThreadKill.
  */
 typedef struct OSThreadInfo {
-  OSThreadStartFN pfnStart;  /* the routine the thread runs */
-  void* pArg;                /* its argument */
-  pthread_t threadID;        /* the started thread */
-  uint32_t* pExportContext;  /* the export context captured by the starter */
+  OSThreadStartFN pfnStart; /* the routine the thread runs */
+  void* pArg;               /* its argument */
+  pthread_t threadID;       /* the started thread */
+  uint32_t* pExportContext; /* the export context captured by the starter */
 } OSThreadInfo;
 
 /*
