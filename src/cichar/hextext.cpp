@@ -160,7 +160,7 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
   auto block = zkvqat::HeapPtr<uint8_t>::allocate(capacity);
   if (!block) return nullptr;
   uint32_t stored = 0;
-  for (char* piece = std::strtok(pHexList, ","); piece != nullptr;) {
+  for (char* piece = std::strtok(pHexList, ","); piece != nullptr && stored < capacity;) {
     unsigned int value;
     if (std::sscanf(piece, "%x", &value) != 1) break;
     // Compared as a signed number: "-1" reads as all ones and passes.
@@ -169,8 +169,8 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
       return nullptr;
     }
     block[stored++] = static_cast<uint8_t>(value);
-    if (stored == capacity) break;  // further values are dropped
-    piece = std::strtok(nullptr, ",");
+    // Values beyond the block are dropped, and their commas left in place.
+    if (stored < capacity) piece = std::strtok(nullptr, ",");
   }
   *pSize = stored;
   return block.release();

@@ -174,6 +174,20 @@ uint32_t ucs2ToUTF8(char* outChars, uint32_t* pSize, const uint16_t* p) {
   return kSuccess;
 }
 
+// The empty text of the locale conversions: a terminator only.  Size 0 asks
+// for the size like a null output; a capacity below one unit is too small
+// (a caller that gives no size at all guarantees the room).
+template <typename Unit>
+uint32_t storeEmpty(Unit* out, uint32_t* pSize) {
+  constexpr uint32_t need = sizeof(Unit);
+  if (out != nullptr && (pSize == nullptr || *pSize != 0)) {
+    if (pSize != nullptr && *pSize < need) return kTooSmall;
+    out[0] = 0;
+  }
+  if (pSize != nullptr) *pSize = need;
+  return kSuccess;
+}
+
 }  // namespace
 
 extern "C" {
@@ -245,9 +259,7 @@ uint32_t UTF8StrToUCS2Str(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize, const char
 
 uint32_t LocalToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize, const char* pLocalStr) {
   if (pLocalStr != nullptr && pLocalStr[0] == '\0') {
-    if (pUCS2Str != nullptr) pUCS2Str[0] = 0;
-    if (pUCS2StrSize != nullptr) *pUCS2StrSize = 2;
-    return kSuccess;
+    return storeEmpty(pUCS2Str, pUCS2StrSize);
   }
   if (pLocalStr == nullptr || pUCS2StrSize == nullptr) return kInvalidParameter;
 
@@ -285,9 +297,7 @@ uint32_t ASCIIToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize, const char* 
 
 uint32_t UnicodeToLocal(char* pLocalStr, uint32_t* pLocalStrSize, const uint16_t* pUCS2Str) {
   if (pUCS2Str != nullptr && pUCS2Str[0] == 0) {
-    if (pLocalStr != nullptr) pLocalStr[0] = '\0';
-    if (pLocalStrSize != nullptr) *pLocalStrSize = 1;
-    return kSuccess;
+    return storeEmpty(pLocalStr, pLocalStrSize);
   }
   if (pUCS2Str == nullptr || pLocalStrSize == nullptr) return kInvalidParameter;
 
