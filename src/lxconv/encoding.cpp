@@ -18,7 +18,6 @@
 #include <zkvqat/lxconv.h>
 
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
