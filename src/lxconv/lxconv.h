@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-/* @@BYTEROUTINES@@ */
 
 /*
  * Byte-string routines that the platform lacks.  Strings are zero-terminated;
@@ -33,7 +32,56 @@ ZKVQAT_API char* strupr(char* s);
  * s. */
 ZKVQAT_API char* strlwr(char* s);
 
-/* @@ENCODINGS@@ */
+
+/*
+ * Character encoding conversions.  Every operation returns an unsigned 32-bit
+ * status code (SM_STATUS_*) and takes the output first, then its size or
+ * capacity, then the input.
+ *
+ * The string conversions count their size argument in BYTES, also where the
+ * buffer holds 16-bit units: on entry the capacity of the output, terminator
+ * included; on success the size of the result, terminator included.  A null
+ * output asks for the size alone.  SM_STATUS_BUFFER_TOO_SMALL leaves the size
+ * argument as it was: ask with a null output, allocate, convert again.  The
+ * single-character encoders count their capacity in the output's own unit.
+ *
+ * UTF-8 is read leniently: one to six bytes, overlong forms decode to their
+ * value, following bytes are not checked for 10xxxxxx, and a zero byte inside
+ * a sequence makes it malformed (so no read passes the terminator).
+ */
+
+/* Code point to one or two UTF-16 units (surrogate pair above U+FFFF). */
+ZKVQAT_API uint32_t UCS4CharToUTF16Chars(uint16_t* pUTF16Buf, uint32_t* pUTF16BufSize,
+                                         uint32_t ucs4Char);
+/* One or two UTF-16 units to a code point; a broken pair gives the first unit and 257. */
+ZKVQAT_API uint32_t UTF16CharsToUCS4Char(uint32_t* pUCS4Char, const uint16_t* pUTF16Buf);
+/* Code point (up to 0x7FFFFFFF) to 1 to 6 UTF-8 bytes, no terminator. */
+ZKVQAT_API uint32_t UCS4CharToUTF8Chars(char* pUTF8Buf, uint32_t* pUTF8BufSize, uint32_t ucs4Char);
+/* First UTF-8 character of pUTF8Buf to a code point and its length in bytes. */
+ZKVQAT_API uint32_t UTF8CharsToUCS4Char(uint32_t* pUCS4Char, const char* pUTF8Buf,
+                                        uint32_t* pUTF8Len);
+
+/* UCS-2 (read as UTF-16) string to UTF-8 string; size = bytes + 1. */
+ZKVQAT_API uint32_t UCS2StrToUTF8Str(char* pUTF8Str, uint32_t* pUTF8StrSize,
+                                     const uint16_t* pUCS2Str);
+/* UTF-8 string to UCS-2 string (pairs above U+FFFF); size = 2 x units + 2. */
+ZKVQAT_API uint32_t UTF8StrToUCS2Str(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize,
+                                     const char* pUTF8Str);
+
+/*
+ * Multibyte text of the current locale to and from UCS-2, through mbsrtowcs
+ * and wcsrtombs.  The library never sets a locale.  The two names of each
+ * pair behave identically.  A text that does not fit the capacity fails with
+ * SM_STATUS_BUFFER_TOO_SMALL and leaves the size as it was.
+ */
+ZKVQAT_API uint32_t LocalToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize,
+                                   const char* pLocalStr);
+ZKVQAT_API uint32_t ASCIIToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize,
+                                   const char* pASCIIStr);
+ZKVQAT_API uint32_t UnicodeToLocal(char* pLocalStr, uint32_t* pLocalStrSize,
+                                   const uint16_t* pUCS2Str);
+ZKVQAT_API uint32_t UnicodeToASCII(char* pASCIIStr, uint32_t* pASCIIStrSize,
+                                   const uint16_t* pUCS2Str);
 
 ZKVQAT_END_DECLS
 

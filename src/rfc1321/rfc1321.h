@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-/* @@MD5@@ */
 
 /*
  * The working record of one digest computation.  The caller owns it; the

@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-/* @@MD5KEY@@ string keys */
 
 /*
  * Turns a zero-terminated string into the 32 upper-case hexadecimal digits of
