@@ -10,7 +10,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-
 /*
  * The public names of the UCS-2 string routines of lxstring.h: each forwards
  * its arguments unchanged to the Uni_ routine of the same name and returns its
@@ -30,7 +29,6 @@ ZKVQAT_API uint16_t* UCS2Strtok(uint16_t* s, const uint16_t* delim);
 ZKVQAT_API uint16_t* UCS2Strrev(uint16_t* s);
 ZKVQAT_API uint16_t* UCS2Strset(uint16_t* s, uint16_t c);
 ZKVQAT_API void UCS2Strnset(uint16_t* s, uint16_t c, uint32_t n);
-
 
 /*
  * Sized strings: a heap block with its capacity and length beside it, so that

@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-
 /*
  * Byte-string routines that the platform lacks.  Strings are zero-terminated;
  * no routine checks its pointers.
@@ -31,7 +30,6 @@ ZKVQAT_API char* strupr(char* s);
 /* Maps each byte of s in place through the current locale's tolower; returns
  * s. */
 ZKVQAT_API char* strlwr(char* s);
-
 
 /*
  * Character encoding conversions.  Every operation returns an unsigned 32-bit

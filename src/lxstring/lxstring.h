@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-
 /*
  * UCS-2 strings: zero-terminated arrays of 16-bit units in host byte order.
  * Lengths, counts and positions are in units; comparisons and searches look

@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-
 /*
  * The working record of one digest computation.  The caller owns it; the
  * family never allocates.  Use: RFC1321Load, any number of RFC1321AddMsg,

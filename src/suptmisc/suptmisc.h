@@ -8,7 +8,6 @@
 
 ZKVQAT_BEGIN_DECLS
 
-
 /*
  * Turns a zero-terminated string into the 32 upper-case hexadecimal digits of
  * the MD5 digest of its bytes together with the terminating zero byte.  *size
