@@ -195,24 +195,78 @@ TEST(RFC1321Context, BitCountAndBuffer) {
   EXPECT_EQ(std::memcmp(ctx.block, data.data() + 128, 32), 0);
 }
 
+// The block buffer holds only the bytes that no whole block took in: a block
+// completed from buffered bytes is compressed in the buffer (which keeps its
+// bytes), whole blocks of the caller's data never pass through it, and an
+// empty piece changes nothing at all.
+TEST(RFC1321Context, BlockBufferAfterEachWayOfAdding) {
+  const auto data = Pattern(200, 7);
+  struct Segment {
+    uint32_t at, from, len;  // block[at..at+len) holds data[from..from+len)
+  };
+  struct Case {
+    std::vector<uint32_t> pieces;
+    uint32_t buffered;
+    std::vector<Segment> block;  // every other byte keeps its old 0xA5
+  };
+  const Case cases[] = {
+      {{64}, 0, {}},
+      {{128}, 0, {}},
+      {{130}, 2, {{0, 128, 2}}},
+      {{10, 5}, 15, {{0, 0, 15}}},
+      {{10, 54}, 0, {{0, 0, 64}}},
+      {{10, 118}, 0, {{0, 0, 64}}},
+      {{60, 8}, 4, {{0, 64, 4}, {4, 4, 60}}},
+      {{63, 1, 64}, 0, {{0, 0, 64}}},
+  };
+  for (const Case& c : cases) {
+    RFC1321Context ctx;
+    std::memset(&ctx, 0xA5, sizeof ctx);
+    RFC1321Load(&ctx);
+    uint32_t at = 0;
+    std::string name;
+    for (uint32_t piece : c.pieces) {
+      RFC1321AddMsg(&ctx, data.data() + at, piece);
+      at += piece;
+      name += std::to_string(piece) + " ";
+    }
+    EXPECT_EQ(ctx.bufferedCount, c.buffered) << "pieces: " << name;
+    uint8_t expected[64];
+    std::memset(expected, 0xA5, sizeof expected);
+    for (const Segment& seg : c.block)
+      std::memcpy(expected + seg.at, data.data() + seg.from, seg.len);
+    EXPECT_EQ(std::memcmp(ctx.block, expected, sizeof expected), 0) << "pieces: " << name;
+
+    const RFC1321Context before = ctx;
+    RFC1321AddMsg(&ctx, data.data(), 0);
+    EXPECT_EQ(std::memcmp(&ctx, &before, sizeof ctx), 0) << "empty piece after: " << name;
+  }
+}
+
 // The bit count is one 64-bit sum: every path that adds to it carries into
-// the high word.
+// the high word.  The low word starts one byte short of wrapping, so the
+// first addition of each case (the one its path makes) must carry.
 TEST(RFC1321Context, BitCountCarriesIntoTheHighWord) {
   const auto data = Pattern(256, 5);
   struct Case {
-    uint32_t buffered;  // bytes already taken in (mod 64)
+    uint32_t buffered;  // bytes waiting in the block buffer
     uint32_t add;
   };
-  for (const Case c :
-       {Case{0, 1}, Case{0, 64}, Case{0, 200}, Case{10, 5}, Case{10, 54}, Case{10, 180}}) {
+  for (const Case c : {
+           Case{0, 5},     // only the tail is buffered
+           Case{0, 64},    // one whole block
+           Case{0, 200},   // whole blocks, then a tail
+           Case{10, 5},    // appended to the buffer, no block completed
+           Case{10, 54},   // exactly completes the buffered block
+           Case{10, 180},  // completes the buffer, whole blocks, a tail
+       }) {
     RFC1321Context ctx;
     RFC1321Load(&ctx);
     RFC1321AddMsg(&ctx, data.data(), c.buffered);
-    // Pretend 2^32 - 8 * 16 bits came before, in whole blocks' worth of bytes.
-    ctx.bitCount[0] += 0xFFFFFF80u;
+    ctx.bitCount[0] = 0xFFFFFFF8u;
     ctx.bitCount[1] = 7;
     RFC1321AddMsg(&ctx, data.data(), c.add);
-    const uint64_t expected = (uint64_t{7} << 32) + 0xFFFFFF80u + 8ull * (c.buffered + c.add);
+    const uint64_t expected = (uint64_t{7} << 32) + 0xFFFFFFF8u + 8ull * c.add;
     EXPECT_EQ(ctx.bitCount[0], static_cast<uint32_t>(expected)) << c.buffered << "+" << c.add;
     EXPECT_EQ(ctx.bitCount[1], static_cast<uint32_t>(expected >> 32)) << c.buffered << "+" << c.add;
   }
