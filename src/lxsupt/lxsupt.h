@@ -53,7 +53,11 @@ ZKVQAT_API int32_t OSThreadKill(OSThreadInfo* pThreadInfo);
 /* Gives up the processor; returns 0, or -1 when the yield failed. */
 ZKVQAT_API int32_t OSThreadYield(void);
 
-/* The identifier of the calling thread (its pthread_t). */
+/*
+ * The identifier of the calling thread: its pthread_t, 32 bits on the 32-bit
+ * product.  It keeps the width of pthread_t elsewhere, so that it still
+ * equals the threadID of the thread's record instead of a truncated copy.
+ */
 ZKVQAT_API unsigned long OSThreadGetID(void);
 
 /*

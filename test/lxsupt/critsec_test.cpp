@@ -1,6 +1,7 @@
 // Critical sections: mutual exclusion between threads started by the library.
 #include <atomic>
 #include <array>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ TEST(CriticalSections, ExcludeEachOther) {
   EXPECT_EQ(s.overlaps.load(), 0);
   EXPECT_EQ(s.counter, long{kThreads} * kRounds);
   OSDeleteCriticalSection(s.cs);
+}
+
+// A plain mutex, not a recursive one: while the section is held, even the
+// thread holding it cannot take it a second time.
+TEST(CriticalSections, AreNotRecursive) {
+  pthread_mutex_t* cs = OSInitCriticalSection();
+  ASSERT_NE(cs, nullptr);
+  OSEnterCriticalSection(cs);
+  EXPECT_EQ(pthread_mutex_trylock(cs), EBUSY);
+  OSExitCriticalSection(cs);
+  ASSERT_EQ(pthread_mutex_trylock(cs), 0);
+  OSExitCriticalSection(cs);
+  OSDeleteCriticalSection(cs);
 }
 
 TEST(CriticalSections, NullHandleIsIgnored) {

@@ -87,6 +87,23 @@ TEST(Threads, StubIgnoresANullRecord) {
   EXPECT_EQ(OSThreadStub(nullptr), nullptr);
 }
 
+// The stub run on the calling thread with a record that lives on the stack:
+// it runs the routine, drops the routine's (non-null) result, and neither
+// frees nor changes the record (freeing a stack block would abort).
+TEST(Threads, StubRunsTheRoutineAndLeavesTheRecord) {
+  Probe probe;
+  uint32_t context = 0;
+  OSThreadInfo record{RecordAndReturn, &probe, pthread_self(), &context};
+  EXPECT_EQ(OSThreadStub(&record), nullptr);
+  ASSERT_TRUE(probe.done);
+  EXPECT_EQ(probe.arg, &probe);
+  EXPECT_TRUE(pthread_equal(probe.self, pthread_self()));
+  EXPECT_EQ(record.pfnStart, &RecordAndReturn);
+  EXPECT_EQ(record.pArg, &probe);
+  EXPECT_EQ(record.pExportContext, &context);
+  EXPECT_EQ(context, 0u);
+}
+
 void* SleepForever(void*) {
   for (;;) pause();
   return nullptr;
