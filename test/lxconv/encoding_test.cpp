@@ -743,6 +743,16 @@ TEST_F(LocaleTest, CapacityTooSmallIs16AndStaysWithinTheBuffer) {
     uint32_t size = sizeof out;
     ASSERT_EQ(f(out, &size, text), SM_STATUS_SUCCESS);
     EXPECT_EQ(size, 7u);
+
+    // Not even the first character fits: no byte converted is a failure.
+    const uint16_t e[] = {0xE9, 0};
+    unsigned char one[1 + kSlack];
+    std::memset(one, kCanary, sizeof one);
+    size = 1;
+    EXPECT_EQ(f(reinterpret_cast<char*>(one), &size, e),
+              static_cast<uint32_t>(SM_STATUS_UNSUCCESSFUL));
+    EXPECT_EQ(size, 1u);
+    EXPECT_TRUE(untouchedFrom(one, 1, sizeof one));
   }
 }
 
