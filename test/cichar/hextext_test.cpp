@@ -91,6 +91,12 @@ TEST(HexDump, AnAppendThatCannotGrowIsReported) {
   EXPECT_EQ(s.strLen, UINT32_MAX - 40);
   EXPECT_EQ(s.bufSize, UINT32_MAX);
   SSUTF8StrFree(&s);
+
+  SSUCS2Str w{static_cast<uint16_t*>(std::calloc(1, 16)), UINT32_MAX, UINT32_MAX / 2 - 40};
+  ASSERT_NE(w.pStr, nullptr);
+  EXPECT_EQ(BufToSSUCS2Str(&w, data.data(), 16, 0), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(w.strLen, UINT32_MAX / 2 - 40);
+  SSUCS2StrFree(&w);
 }
 
 TEST(HexDump, IntoUCS2String) {
