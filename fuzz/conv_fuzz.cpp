@@ -4,7 +4,8 @@
 // call is told, so AddressSanitizer catches any read past a terminator and
 // any write past a capacity.  Beside memory safety the target checks the
 // size rules (a query's size converts; one byte less gives 16; a failed call
-// leaves the size alone) and the round trips of valid text.
+// leaves the size alone), the round trips of valid text, and that the string
+// conversions store exactly what the single-character routines give.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zkvqat/cichar.h>
 #include <zkvqat/lxconv.h>
@@ -59,6 +60,76 @@ void fuzzCharDecoder(const std::vector<char>& bytes) {
     check(st == SM_STATUS_BAD_OBJECT && cp == 0);
   }
   std::free(text);
+}
+
+// The string conversions rebuilt from the single-character routines, one
+// character at a time; the fast paths must match them in status, size and
+// every stored unit.
+uint32_t refUTF8ToUCS2(uint16_t* out, uint32_t* pSize, const char* in) {
+  uint32_t units = 0;
+  for (const char* p = in; *p != '\0';) {
+    uint32_t cp = 0;
+    uint32_t len = 0;
+    if (const uint32_t st = UTF8CharsToUCS4Char(&cp, p, &len); st != SM_STATUS_SUCCESS) return st;
+    uint32_t cap = out && *pSize / 2 > units ? *pSize / 2 - units : 0;
+    if (const uint32_t st = UCS4CharToUTF16Chars(out ? out + units : nullptr, &cap, cp);
+        st != SM_STATUS_SUCCESS)
+      return st;
+    units += cap;
+    p += len;
+  }
+  if (out) {
+    if (*pSize / 2 <= units) return SM_STATUS_BUFFER_TOO_SMALL;
+    out[units] = 0;
+  }
+  *pSize = 2 * units + 2;
+  return SM_STATUS_SUCCESS;
+}
+
+uint32_t refUCS2ToUTF8(char* out, uint32_t* pSize, const uint16_t* in) {
+  uint32_t pos = 0;
+  for (const uint16_t* p = in; *p != 0;) {
+    uint32_t cp = *p;
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (const uint32_t st = UTF16CharsToUCS4Char(&cp, p); st != SM_STATUS_SUCCESS) return st;
+      p += 2;
+    } else {
+      ++p;
+    }
+    uint32_t cap = out && *pSize > pos ? *pSize - pos : 0;
+    if (const uint32_t st = UCS4CharToUTF8Chars(out ? out + pos : nullptr, &cap, cp);
+        st != SM_STATUS_SUCCESS)
+      return st;
+    pos += cap;
+  }
+  if (out) {
+    if (*pSize <= pos) return SM_STATUS_BUFFER_TOO_SMALL;
+    out[pos] = '\0';
+  }
+  *pSize = pos + 1;
+  return SM_STATUS_SUCCESS;
+}
+
+void matchReferences(const std::vector<char>& bytes, const std::vector<uint16_t>& units,
+                     uint32_t randomCap) {
+  char* text = terminatedCopy(bytes);
+  uint32_t cap = randomCap % (2 * bytes.size() + 8);
+  std::vector<uint16_t> got16(cap / 2 + 1, 0xEEEE), want16(got16);
+  uint32_t gotSize = cap;
+  uint32_t wantSize = cap;
+  check(UTF8StrToUCS2Str(got16.data(), &gotSize, text) ==
+        refUTF8ToUCS2(want16.data(), &wantSize, text));
+  check(gotSize == wantSize && got16 == want16);
+  std::free(text);
+
+  uint16_t* wide = terminatedCopy(units);
+  cap = randomCap % (3 * units.size() + 8);
+  std::vector<char> got8(cap + 1, 'Z'), want8(got8);
+  gotSize = wantSize = cap;
+  check(UCS2StrToUTF8Str(got8.data(), &gotSize, wide) ==
+        refUCS2ToUTF8(want8.data(), &wantSize, wide));
+  check(gotSize == wantSize && got8 == want8);
+  std::free(wide);
 }
 
 // UTF-8 to UCS-2 and back with a random capacity.
@@ -277,6 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCharDecoder(bytes);
   fuzzUTF8ToUCS2(bytes, cap);
   fuzzUCS2ToUTF8(units, cap);
+  matchReferences(bytes, units, cap);
   fuzzEscape(units);
   fuzzHexReaders(bytes, cap);
   if (!all.empty()) {

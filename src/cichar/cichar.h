@@ -103,7 +103,7 @@ ZKVQAT_API int32_t UTF8Strnicmp(const char* pUTF8Str1, const char* pUTF8Str2, ui
 ZKVQAT_API int32_t BufToSSUTF8Str(SSUTF8Str* pSSUTF8Str, const void* pData, uint32_t dataLen,
                                   uint32_t baseOffset);
 /* Appends the dump to a UCS-2 string; 0, 272 without memory, -1 when the dump
- * fails or the record is not allocated. */
+ * fails, the record is not allocated or the dump could not be appended. */
 ZKVQAT_API int32_t BufToSSUCS2Str(SSUCS2Str* pSSUCS2Str, const void* pData, uint32_t dataLen,
                                   uint32_t baseOffset);
 /* The dump as heap text; *pSize: data length in, text length + 1 out.  Null

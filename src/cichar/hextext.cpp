@@ -108,7 +108,11 @@ int32_t BufToSSUCS2Str(SSUCS2Str* pSSUCS2Str, const void* pData, uint32_t dataLe
   SSUTF8Guard dump(kDumpStartSize);
   if (dump.get().pStr == nullptr) return SM_STATUS_NO_MEMORY;
   if (BufToSSUTF8Str(&dump.get(), pData, dataLen, baseOffset) != kSuccess) return kUnsuccessful;
+  if (pSSUCS2Str == nullptr) return kUnsuccessful;
+  // The dump is ASCII, one unit per byte: anything less did not arrive.
+  const uint32_t before = pSSUCS2Str->strLen;
   if (SSUCS2StrCatSSUTF8Str(pSSUCS2Str, &dump.get()) == nullptr) return kUnsuccessful;
+  if (pSSUCS2Str->strLen != before + dump.get().strLen) return kUnsuccessful;
   return kSuccess;
 }
 

@@ -138,8 +138,10 @@ uint32_t utf8ToUCS2(uint16_t* out, uint32_t* pSize, const char* in) {
 template <bool kStore>
 uint32_t ucs2ToUTF8(char* outChars, uint32_t* pSize, const uint16_t* p) {
   auto* out = reinterpret_cast<unsigned char*>(outChars);
-  const size_t cap = kStore ? *pSize : SIZE_MAX;
-  size_t pos = 0;
+  // 64 bits: a size query of a long non-ASCII text can pass 4 GiB of UTF-8
+  // even where size_t has 32.
+  const uint64_t cap = kStore ? *pSize : UINT64_MAX;
+  uint64_t pos = 0;
   for (;;) {
     uint32_t u = *p;
     while (u - 1u < 0x7Fu) {
@@ -167,7 +169,7 @@ uint32_t ucs2ToUTF8(char* outChars, uint32_t* pSize, const uint16_t* p) {
     pos += n;
   }
   if (cap - pos < 1) return kTooSmall;
-  if (static_cast<uint64_t>(pos) + 1 > UINT32_MAX) return kTooSmall;
+  if (pos + 1 > UINT32_MAX) return kTooSmall;
   if constexpr (kStore) out[pos] = 0;
   *pSize = static_cast<uint32_t>(pos + 1);
   return kSuccess;

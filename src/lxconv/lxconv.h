@@ -70,7 +70,12 @@ ZKVQAT_API uint32_t UTF8StrToUCS2Str(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize,
  * Multibyte text of the current locale to and from UCS-2, through mbsrtowcs
  * and wcsrtombs.  The library never sets a locale.  The two names of each
  * pair behave identically.  A text that does not fit the capacity fails with
- * SM_STATUS_BUFFER_TOO_SMALL and leaves the size as it was.
+ * SM_STATUS_BUFFER_TOO_SMALL and leaves the size as it was; towards the
+ * locale, a capacity too small for even the first character converts no byte
+ * and fails with SM_STATUS_UNSUCCESSFUL, as an invalid character does.  A null
+ * input or size argument (other than with the empty text) gives
+ * SM_STATUS_INVALID_PARAMETER; a work array that cannot be allocated gives
+ * SM_STATUS_UNSUCCESSFUL.
  */
 ZKVQAT_API uint32_t LocalToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize,
                                    const char* pLocalStr);

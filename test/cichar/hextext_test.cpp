@@ -80,6 +80,25 @@ TEST(HexDump, NothingToDumpAndRecordsThatAreNotAllocated) {
   EXPECT_EQ(BufToSSUCS2Str(nullptr, &byte, 1, 0), SM_STATUS_UNSUCCESSFUL);
 }
 
+// A line that cannot be appended is reported, not passed off as a dump.  The
+// record claims a length whose next line no 32-bit size can hold, so the
+// append refuses to grow it before touching the block.
+TEST(HexDump, AnAppendThatCannotGrowIsReported) {
+  SSUTF8Str s{static_cast<char*>(std::calloc(1, 16)), UINT32_MAX, UINT32_MAX - 40};
+  ASSERT_NE(s.pStr, nullptr);
+  const Bytes data = range(0x41, 0x50);
+  EXPECT_EQ(BufToSSUTF8Str(&s, data.data(), 16, 0), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(s.strLen, UINT32_MAX - 40);
+  EXPECT_EQ(s.bufSize, UINT32_MAX);
+  SSUTF8StrFree(&s);
+
+  SSUCS2Str w{static_cast<uint16_t*>(std::calloc(1, 16)), UINT32_MAX, UINT32_MAX / 2 - 40};
+  ASSERT_NE(w.pStr, nullptr);
+  EXPECT_EQ(BufToSSUCS2Str(&w, data.data(), 16, 0), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(w.strLen, UINT32_MAX / 2 - 40);
+  SSUCS2StrFree(&w);
+}
+
 TEST(HexDump, IntoUCS2String) {
   SSUCS2Str w{nullptr, 0, 0};
   SSUCS2StrAlloc(&w, 4);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <zkvqat/lxconv.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -505,6 +507,113 @@ TEST(StringConversions, RandomValidTextRoundTrips) {
   }
 }
 
+// The string conversions against references built from the single-character
+// routines, one character at a time.  The texts mix long ASCII runs (the
+// eight-byte path) with other characters and broken forms, so the fast paths
+// must give the same status, size and stored units at every capacity.
+uint32_t refUTF8ToUCS2(uint16_t* out, uint32_t* pSize, const char* in) {
+  uint32_t units = 0;
+  for (const char* p = in; *p != '\0';) {
+    uint32_t cp = 0;
+    uint32_t len = 0;
+    if (const uint32_t st = UTF8CharsToUCS4Char(&cp, p, &len); st != SM_STATUS_SUCCESS) return st;
+    uint32_t cap = out && *pSize / 2 > units ? *pSize / 2 - units : 0;
+    if (const uint32_t st = UCS4CharToUTF16Chars(out ? out + units : nullptr, &cap, cp);
+        st != SM_STATUS_SUCCESS)
+      return st;
+    units += cap;
+    p += len;
+  }
+  if (out) {
+    if (*pSize / 2 <= units) return SM_STATUS_BUFFER_TOO_SMALL;
+    out[units] = 0;
+  }
+  *pSize = 2 * units + 2;
+  return SM_STATUS_SUCCESS;
+}
+
+uint32_t refUCS2ToUTF8(char* out, uint32_t* pSize, const uint16_t* in) {
+  uint32_t pos = 0;
+  for (const uint16_t* p = in; *p != 0;) {
+    uint32_t cp = *p;
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+      if (const uint32_t st = UTF16CharsToUCS4Char(&cp, p); st != SM_STATUS_SUCCESS) return st;
+      p += 2;
+    } else {
+      ++p;
+    }
+    uint32_t cap = out && *pSize > pos ? *pSize - pos : 0;
+    if (const uint32_t st = UCS4CharToUTF8Chars(out ? out + pos : nullptr, &cap, cp);
+        st != SM_STATUS_SUCCESS)
+      return st;
+    pos += cap;
+  }
+  if (out) {
+    if (*pSize <= pos) return SM_STATUS_BUFFER_TOO_SMALL;
+    out[pos] = '\0';
+  }
+  *pSize = pos + 1;
+  return SM_STATUS_SUCCESS;
+}
+
+TEST(StringConversions, FastPathsMatchTheCharacterRules) {
+  std::mt19937 rng(7);
+  auto pick = [&rng](uint32_t lo, uint32_t hi) {
+    return std::uniform_int_distribution<uint32_t>(lo, hi)(rng);
+  };
+  const char* const pieces8[] = {"\xC3\xA9",
+                                 "\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xC0\x80",
+                                 "\xF4\x90\x80\x80",
+                                 "\xF8\x88\x80\x80\x80",
+                                 "\x80",
+                                 "\xFE",
+                                 "\xC3",
+                                 "\xE2\x82"};
+  const U16 pieces16[] = {{0xE9}, {0x20AC}, {0xD83D, 0xDE00}, {0xDC00}, {0xD800}, {0xFFFF}};
+  for (int iter = 0; iter < 300; ++iter) {
+    std::string utf8;
+    U16 ucs2;
+    for (uint32_t k = pick(0, 4); k > 0; --k) {
+      for (uint32_t n = pick(0, 19); n > 0; --n) {
+        const auto c = static_cast<uint16_t>(pick(1, 0x7F));
+        utf8 += static_cast<char>(c);
+        ucs2.push_back(c);
+      }
+      utf8 += pieces8[pick(0, std::size(pieces8) - 1)];
+      const U16& u = pieces16[pick(0, std::size(pieces16) - 1)];
+      ucs2.insert(ucs2.end(), u.begin(), u.end());
+    }
+    SCOPED_TRACE(testing::PrintToString(utf8));
+    ExactText in8(utf8);
+    ExactUnits in16(ucs2);
+    const uint32_t max16 = static_cast<uint32_t>(2 * utf8.size() + 4);
+    const uint32_t max8 = static_cast<uint32_t>(3 * ucs2.size() + 3);
+    for (uint32_t cap = 0; cap <= std::max(max16, max8); ++cap) {
+      SCOPED_TRACE(cap);
+      for (bool query : {true, false}) {
+        if (cap <= max16) {
+          std::vector<uint16_t> got(cap / 2 + 1, 0xEEEE), want(cap / 2 + 1, 0xEEEE);
+          uint32_t gotSize = cap, wantSize = cap;
+          ASSERT_EQ(UTF8StrToUCS2Str(query ? nullptr : got.data(), &gotSize, in8.get()),
+                    refUTF8ToUCS2(query ? nullptr : want.data(), &wantSize, in8.get()));
+          ASSERT_EQ(gotSize, wantSize);
+          ASSERT_EQ(got, want);
+        }
+        if (cap <= max8) {
+          std::vector<char> got(cap + 1, 'Z'), want(cap + 1, 'Z');
+          uint32_t gotSize = cap, wantSize = cap;
+          ASSERT_EQ(UCS2StrToUTF8Str(query ? nullptr : got.data(), &gotSize, in16.get()),
+                    refUCS2ToUTF8(query ? nullptr : want.data(), &wantSize, in16.get()));
+          ASSERT_EQ(gotSize, wantSize);
+          ASSERT_EQ(got, want);
+        }
+      }
+    }
+  }
+}
+
 // ---- locale conversions ---------------------------------------------------------
 
 using ToUnicode = uint32_t (*)(uint16_t*, uint32_t*, const char*);
@@ -634,6 +743,16 @@ TEST_F(LocaleTest, CapacityTooSmallIs16AndStaysWithinTheBuffer) {
     uint32_t size = sizeof out;
     ASSERT_EQ(f(out, &size, text), SM_STATUS_SUCCESS);
     EXPECT_EQ(size, 7u);
+
+    // Not even the first character fits: no byte converted is a failure.
+    const uint16_t e[] = {0xE9, 0};
+    unsigned char one[1 + kSlack];
+    std::memset(one, kCanary, sizeof one);
+    size = 1;
+    EXPECT_EQ(f(reinterpret_cast<char*>(one), &size, e),
+              static_cast<uint32_t>(SM_STATUS_UNSUCCESSFUL));
+    EXPECT_EQ(size, 1u);
+    EXPECT_TRUE(untouchedFrom(one, 1, sizeof one));
   }
 }
 
