@@ -35,12 +35,18 @@ void appendUnits(Rec& rec, const Unit* src, uint32_t n) {
                                                    : static_cast<uint64_t>(rec.bufSize) * 125 / 100;
     if (grown < need) grown = need;
     if (grown > UINT32_MAX) grown = UINT32_MAX;
+    // A source inside the record's own block (a string appended to itself)
+    // moves with the block: keep its offset, not the old address.
+    const auto start = reinterpret_cast<uintptr_t>(rec.pStr);
+    const auto from = reinterpret_cast<uintptr_t>(src);
+    const bool inside = from >= start && from < start + rec.bufSize;
     void* block = std::realloc(rec.pStr, static_cast<size_t>(grown));
     if (block == nullptr) return;
     rec.pStr = static_cast<decltype(rec.pStr)>(block);
     rec.bufSize = static_cast<uint32_t>(grown);
+    if (inside) src = reinterpret_cast<const Unit*>(rec.pStr) + (from - start) / unit;
   }
-  std::memcpy(rec.pStr + rec.strLen, src, static_cast<size_t>(n) * sizeof(Unit));
+  std::memmove(rec.pStr + rec.strLen, src, static_cast<size_t>(n) * sizeof(Unit));
   rec.strLen += n;
   rec.pStr[rec.strLen] = 0;
 }

@@ -117,6 +117,23 @@ TEST(SizedStrings, CountedAppendsCopyExactlyNUnits) {
   EXPECT_EQ(wide.units(), (U16{'a', 0, 'b', 'a'}));
 }
 
+// A string appended to itself (or a part of it) must survive the block
+// moving when it grows: the source is read from its new place.
+TEST(SizedStrings, AppendingTheStringToItselfAcrossAGrowth) {
+  UTF8 str(16);
+  SSUTF8StrNCatUTF8Str(&str.s, "abcdefghij", 0);
+  SSUTF8StrNCatUTF8Str(&str.s, str.s.pStr, str.s.strLen);  // needs 21 bytes: grows
+  EXPECT_EQ(str.text(), "abcdefghijabcdefghij");
+  SSUTF8StrNCatUTF8Str(&str.s, str.s.pStr + 5, 0);  // measured inside the block
+  EXPECT_EQ(str.text(), "abcdefghijabcdefghijfghijabcdefghij");
+
+  UCS2 wide(8);
+  const uint16_t src[] = {'x', 'y', 'z', 0};
+  SSUCS2StrNCatUCS2Str(&wide.s, src, 0);
+  SSUCS2StrNCatUCS2Str(&wide.s, wide.s.pStr + 1, 2);  // needs 12 bytes: grows
+  EXPECT_EQ(wide.units(), (U16{'x', 'y', 'z', 'y', 'z'}));
+}
+
 TEST(SizedStrings, NotAllocatedAndNullSources) {
   SSUTF8Str a{nullptr, 0, 0};
   SSUCS2Str u{nullptr, 0, 0};
