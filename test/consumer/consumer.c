@@ -1,9 +1,8 @@
-/* A minimal consumer: includes every installed header and calls into the
- * library through them. */
+/* A minimal consumer: includes every installed header (through the umbrella
+ * header) and calls into the library. */
 #include <stdio.h>
 #include <string.h>
-#include <zkvqat/lxsomain.h>
-#include <zkvqat/suptmisc.h>
+#include <zkvqat/zkvqat.h>
 
 int main(void) {
   char key[33];
