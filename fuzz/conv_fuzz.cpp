@@ -90,18 +90,15 @@ void matchReferences(const std::vector<char>& bytes, const std::vector<uint16_t>
   std::free(wide);
 }
 
-// UTF-8 to UCS-2 and back with a random capacity.
-void fuzzUTF8ToUCS2(const std::vector<char>& bytes, uint32_t randomCap) {
-  char* text = terminatedCopy(bytes);
-  uint32_t need = 7;
-  const uint32_t q = UTF8StrToUCS2Str(nullptr, &need, text);
-  check(q == SM_STATUS_SUCCESS || q == SM_STATUS_BAD_OBJECT);
-  if (q != SM_STATUS_SUCCESS) check(need == 7);
-
-  const uint32_t cap = randomCap % (2 * bytes.size() + 8);
-  auto* out = static_cast<uint16_t*>(std::malloc(cap ? cap : 1));
+// The size rules of a string conversion at capacity cap, given the status q
+// and size need of its size query: 0 is a size query again; otherwise the
+// text fits or gives 16, and a failure leaves the size as it was.
+template <typename Out, typename In>
+void checkCapacity(uint32_t (*convert)(Out*, uint32_t*, const In*), const In* text, uint32_t q,
+                   uint32_t need, uint32_t cap) {
+  auto* out = static_cast<Out*>(std::malloc(cap ? cap : 1));
   uint32_t size = cap;
-  const uint32_t st = UTF8StrToUCS2Str(cap ? out : nullptr, &size, text);
+  const uint32_t st = convert(cap ? out : nullptr, &size, text);
   if (cap == 0) {
     check(st == q);
   } else if (q == SM_STATUS_SUCCESS) {
@@ -112,6 +109,17 @@ void fuzzUTF8ToUCS2(const std::vector<char>& bytes, uint32_t randomCap) {
     check(size == cap);
   }
   std::free(out);
+}
+
+// UTF-8 to UCS-2 and back with a random capacity.
+void fuzzUTF8ToUCS2(const std::vector<char>& bytes, uint32_t randomCap) {
+  char* text = terminatedCopy(bytes);
+  uint32_t need = 7;
+  const uint32_t q = UTF8StrToUCS2Str(nullptr, &need, text);
+  check(q == SM_STATUS_SUCCESS || q == SM_STATUS_BAD_OBJECT);
+  if (q != SM_STATUS_SUCCESS) check(need == 7);
+
+  checkCapacity(UTF8StrToUCS2Str, text, q, need, randomCap % (2 * bytes.size() + 8));
 
   if (q == SM_STATUS_SUCCESS) {
     auto* u = static_cast<uint16_t*>(std::malloc(need));
@@ -154,20 +162,7 @@ void fuzzUCS2ToUTF8(const std::vector<uint16_t>& units, uint32_t randomCap) {
   check(q == SM_STATUS_SUCCESS || q == SM_STATUS_BAD_OBJECT);
   if (q != SM_STATUS_SUCCESS) check(need == 7);
 
-  const uint32_t cap = randomCap % (3 * units.size() + 8);
-  char* out = static_cast<char*>(std::malloc(cap ? cap : 1));
-  uint32_t size = cap;
-  const uint32_t st = UCS2StrToUTF8Str(cap ? out : nullptr, &size, text);
-  if (cap == 0) {
-    check(st == q);
-  } else if (q == SM_STATUS_SUCCESS) {
-    check(st == (cap >= need ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL));
-    check(size == (st == SM_STATUS_SUCCESS ? need : cap));
-  } else {
-    check(st == SM_STATUS_BAD_OBJECT || st == SM_STATUS_BUFFER_TOO_SMALL);
-    check(size == cap);
-  }
-  std::free(out);
+  checkCapacity(UCS2StrToUTF8Str, text, q, need, randomCap % (3 * units.size() + 8));
 
   if (q == SM_STATUS_SUCCESS) {
     char* u8 = static_cast<char*>(std::malloc(need));
