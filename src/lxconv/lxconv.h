@@ -86,6 +86,8 @@ ZKVQAT_API uint32_t UnicodeToLocal(char* pLocalStr, uint32_t* pLocalStrSize,
 ZKVQAT_API uint32_t UnicodeToASCII(char* pASCIIStr, uint32_t* pASCIIStrSize,
                                    const uint16_t* pUCS2Str);
 
+/* ---- Language and locale identifiers ------------------------------------- */
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_LXCONV_H */

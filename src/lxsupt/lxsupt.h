@@ -138,6 +138,10 @@ ZKVQAT_API int32_t OSLongFileNamesDisable(void);
  */
 ZKVQAT_API uint64_t OSRefTicksGet(void);
 
+/* ---- Install paths by registry key -------------------------------------- */
+
+/* ---- IPC directory, sync-object records and mutexes ---------------------- */
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_LXSUPT_H */

@@ -17,6 +17,18 @@ ZKVQAT_BEGIN_DECLS
  */
 ZKVQAT_API int32_t SUPTMiscGetUTF8MD5KeyFromStr(const char* str, char* key, uint32_t* size);
 
+/* ---- Registry configuration file, products, path trimming --------------- */
+
+/* ---- Versions, file locks, reference ticks, file properties, lists ------- */
+
+/* The library's version: major 5 (the one in the shared object's name), minor
+ * 3, revision 0. */
+ZKVQAT_API uint32_t SUPTMiscGetMajorVersion(void);
+ZKVQAT_API uint32_t SUPTMiscGetMinorVersion(void);
+ZKVQAT_API uint32_t SUPTMiscGetRevision(void);
+
+/* ---- PCI device table ---------------------------------------------------- */
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_SUPTMISC_H */

@@ -1,0 +1,83 @@
+// main.cpp - the zkvqat tool: dispatches "zkvqat COMMAND ARGS..." to one of
+// the commands listed below.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <zkvqat/suptmisc.h>
+
+#include "command.hpp"
+
+namespace zkvqat_cli {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"ini", "read and change values of an INI file", RunIni, HelpIni},
+    {"key", "the key of a name and the names derived from it", RunKey, HelpKey},
+    {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},
+    {"systype", "what the system type probe answers", RunSysType, HelpSysType},
+};
+
+void Usage(std::FILE* out) {
+  std::fputs(
+      "usage: zkvqat COMMAND [ARGS...]\n"
+      "       zkvqat COMMAND --help\n"
+      "       zkvqat --version\n"
+      "\n"
+      "Administers the support library of the systems-management suite.\n"
+      "\n"
+      "commands:\n",
+      out);
+  for (const Command& c : kCommands) std::fprintf(out, "  %-9s %s\n", c.name, c.summary);
+}
+
+}  // namespace
+
+int Fail(int status, const char* command, const char* fmt, ...) {
+  std::fprintf(stderr, "zkvqat %s: ", command);
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+  std::fputc('\n', stderr);
+  return status;
+}
+
+bool WantsHelp(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) return false;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace zkvqat_cli
+
+int main(int argc, char** argv) {
+  using namespace zkvqat_cli;
+  if (argc < 2) {
+    Usage(stderr);
+    return kExitUsage;
+  }
+  const char* name = argv[1];
+  if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0 ||
+      std::strcmp(name, "help") == 0) {
+    Usage(stdout);
+    return kExitOk;
+  }
+  if (std::strcmp(name, "--version") == 0) {
+    std::printf("zkvqat %u.%u.%u\n", SUPTMiscGetMajorVersion(), SUPTMiscGetMinorVersion(),
+                SUPTMiscGetRevision());
+    return kExitOk;
+  }
+  for (const Command& c : kCommands) {
+    if (std::strcmp(name, c.name) != 0) continue;
+    if (WantsHelp(argc - 2, argv + 2)) {
+      c.help(stdout);
+      return kExitOk;
+    }
+    return c.run(argc - 2, argv + 2);
+  }
+  std::fprintf(stderr, "zkvqat: unknown command \"%s\" (see zkvqat --help)\n", name);
+  return kExitUsage;
+}
