@@ -140,6 +140,31 @@ ZKVQAT_API uint64_t OSRefTicksGet(void);
 
 /* ---- Install paths by registry key -------------------------------------- */
 
+/*
+ * Copies the value of pKeyName in the registry file "/etc/qmreg.cfg" into
+ * pPath.  *pSize is the capacity of pPath on entry and the value's length + 1
+ * on return (also with SM_STATUS_BUFFER_TOO_SMALL, pPath then untouched).
+ * SM_STATUS_INVALID_PARAMETER for a null pPath or pSize, SM_STATUS_NOT_FOUND
+ * when the key is not defined or the file cannot be read.
+ */
+ZKVQAT_API int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath, uint32_t* pSize);
+
+/*
+ * Copies the directory of product productID (a row of pGKnownProductIDS) for
+ * pathType, 2 (install path), 4 (variable data), 8 (logs) or 16 (config
+ * tool), from the registry key "<name>.<installpath|vardatapath|logpath|
+ * configtool>", without a trailing "/".  For product -1 a failed lookup falls
+ * back to "nyro.installpath", then to the parent directory of
+ * "Velocore.installpath" and of "Halvorsk.installpath".  *pSize as with
+ * OSInitInstallPathByKeyName; after SM_STATUS_BUFFER_TOO_SMALL it is the size
+ * of the path as the registry holds it.  SM_STATUS_INVALID_PARAMETER for a
+ * null pPath or pSize, an unknown product or another path type;
+ * SM_STATUS_NOT_FOUND when no candidate key is defined.  A failed call leaves
+ * pPath untouched.
+ */
+ZKVQAT_API int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType, char* pPath,
+                                            uint32_t* pSize);
+
 /* ---- IPC directory, sync-object records and mutexes ---------------------- */
 
 ZKVQAT_END_DECLS
