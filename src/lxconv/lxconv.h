@@ -88,6 +88,27 @@ ZKVQAT_API uint32_t UnicodeToASCII(char* pASCIIStr, uint32_t* pASCIIStrSize,
 
 /* ---- Language and locale identifiers ------------------------------------- */
 
+/*
+ * Language identifiers (numbered as LANGIDs) of the suite's ten locales:
+ * "es" 0x040A, "de" 0x0407, "en_US" 0x0409, "en_GB" 0x0809, "fr" 0x040C,
+ * "ja" 0x0411, "ko" 0x0812, "pt_BR" 0x0416, "zh" 0x0804, "zh_TW" 0x0404.
+ * The default is "en_US", 0x0409.
+ */
+
+/* The identifier of pLocaleName, compared whole and case-sensitively, with
+ * *pStatus 0; for a name not in the table (a null name included) 0x0409 with
+ * *pStatus 0xFFFFFFFF.  pStatus may be null. */
+ZKVQAT_API uint32_t GetLangIDFromLocaleName(const char* pLocaleName, uint32_t* pStatus);
+/* The constant locale name of langID, "en_US" for an identifier not in the
+ * table.  Not to be modified or freed. */
+ZKVQAT_API const char* GetLocaleNameFromLangID(uint32_t langID);
+/* The identifier of the locale named by the environment variable "LANG";
+ * 0x0409 when it is unset or not in the table. */
+ZKVQAT_API uint32_t GetLocalLanguageID(void);
+/* A malloc'ed copy of the locale name of GetLocalLanguageID(); null when
+ * memory runs out.  The caller frees it. */
+ZKVQAT_API char* GetOSLocaleName(void);
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_LXCONV_H */
