@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "internal/heap.hpp"
