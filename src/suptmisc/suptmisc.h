@@ -25,9 +25,9 @@ ZKVQAT_API int32_t SUPTMiscGetUTF8MD5KeyFromStr(const char* str, char* key, uint
  * of the first line whose text before that "=" (leading blanks skipped) is
  * exactly pKey, without the blanks around it and the line feed.  Lines whose
  * first non-blank is ";" or "#" are comments; lines are read in pieces of at
- * most 8450 characters.  A missing key, a null key, a null file name or a file
- * that cannot be opened give a malloc'ed copy of pDefault, or null when pDefault is null.
- * Null when memory runs out.  The caller frees the result.
+ * most 8450 characters.  A missing key, a null key, a null file name or a
+ * file that cannot be opened give a malloc'ed copy of pDefault, or null when
+ * pDefault is null.  Null when memory runs out.  The caller frees the result.
  */
 ZKVQAT_API char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char* pKey,
                                                const char* pDefault);
