@@ -145,7 +145,8 @@ ZKVQAT_API uint64_t OSRefTicksGet(void);
  * pPath.  *pSize is the capacity of pPath on entry and the value's length + 1
  * on return (also with SM_STATUS_BUFFER_TOO_SMALL, pPath then untouched).
  * SM_STATUS_INVALID_PARAMETER for a null pPath or pSize, SM_STATUS_NOT_FOUND
- * when the key is not defined or the file cannot be read.
+ * (*pSize unchanged) when pKeyName is null or not defined, the file cannot be
+ * read or memory runs out.
  */
 ZKVQAT_API int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath, uint32_t* pSize);
 
@@ -159,8 +160,10 @@ ZKVQAT_API int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath,
  * OSInitInstallPathByKeyName; after SM_STATUS_BUFFER_TOO_SMALL it is the size
  * of the path as the registry holds it.  SM_STATUS_INVALID_PARAMETER for a
  * null pPath or pSize, an unknown product or another path type;
- * SM_STATUS_NOT_FOUND when no candidate key is defined.  A failed call leaves
- * pPath untouched.
+ * SM_STATUS_NOT_FOUND when no candidate key is defined.  For product -1 the
+ * status is that of the last candidate tried, each given the caller's
+ * capacity: an earlier candidate too long for pPath followed by a missing one
+ * gives SM_STATUS_NOT_FOUND.  A failed call leaves pPath untouched.
  */
 ZKVQAT_API int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType, char* pPath,
                                             uint32_t* pSize);

@@ -69,6 +69,8 @@ TEST_F(ConfigFile, LineRules) {
       {"blank value", "key=   \n", "key", ""},
       {"carriage return stays", "key=value\r\n", "key", "value\r"},
       {"blanks before carriage return stay", "key=value \r\n", "key", "value \r"},
+      {"carriage return alone is the value", "key=\r\n", "key", "\r"},
+      {"only spaces and tabs are blanks", "\vkey=v\nkey=\vv\n", "key", "\vv"},
       {"first definition wins", "key=first\nkey=second\n", "key", "first"},
       {"comments never match", ";key=a\n#key=b\n #key=c\n\t;key=d\n", "key", std::nullopt},
       {"after comments", ";key=a\n#key=b\n #key=c\n\t;key=d\nkey=e\n", "key", "e"},
