@@ -192,7 +192,7 @@ TEST(FileLock, ChildOfAHolderGetsTheLockOnceTheParentUnlocks) {
     OSSyncInfo* lock = SUPTMiscFileLockCreate(path.c_str());
     ASSERT_EQ(SUPTMiscFileLock(lock, 1), 1);
     held = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     SUPTMiscFileUnLock(lock);
     SUPTMiscFileLockDestroy(lock);
   });
