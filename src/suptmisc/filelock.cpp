@@ -12,7 +12,8 @@
 //
 // The table lock is held only inside create and destroy, never across a wait
 // for the file lock.  fork() takes it around the fork so that the child of a
-// multithreaded parent never inherits it held.
+// multithreaded parent never inherits it held, and the child frees the
+// in-process mutexes of the handles it inherits.
 #include <zkvqat/suptmisc.h>
 
 #include <zkvqat/lxsupt.h>
@@ -45,8 +46,17 @@ void LockTable() {
 void UnlockTable() {
   pthread_mutex_unlock(&g_tableLock);
 }
+// In the child, the in-process mutexes of the shared handles start free
+// again: a copy held by a thread of the parent would never be released, as
+// that thread does not exist here, and the child holds no file lock anyway
+// (locks on files are not inherited).
+void ResetInChild() {
+  for (Entry* e = g_entries; e != nullptr; e = e->next)
+    pthread_mutex_init(e->handle->u.mutex.pLocalMutex, nullptr);
+  UnlockTable();
+}
 void RegisterForkHandlers() {
-  pthread_atfork(LockTable, UnlockTable, UnlockTable);
+  pthread_atfork(LockTable, UnlockTable, ResetInChild);
 }
 
 // With the table lock held: the link that points at the entry of handle, or

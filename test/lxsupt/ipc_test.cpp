@@ -293,6 +293,53 @@ TEST(IpcRecords, MissingFileFailsEveryRecordLock) {
   EXPECT_NE(access((box.ipcDir() + "/.sharedipc").c_str(), F_OK), 0);
 }
 
+// The descriptor of ".sharedipc" in this process, or -1.
+int SharedIpcDescriptor(const std::string& sharedIpc) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (sharedIpc == target) return fd;
+  }
+  return -1;
+}
+
+// A descriptor closed behind the library's back (a host closing all its
+// files) is opened again by the next lock or unlock, bounded or not.
+TEST(IpcRecords, ReopensADescriptorFoundBad) {
+  Sandbox box;
+  ASSERT_TRUE(box.Attach());
+  const std::string sharedIpc = box.ipcDir() + "/.sharedipc";
+  auto heldInChild = [](uint32_t record) {
+    const int status = zkvqat_test::RunInChild([record] { return LockIPCFileRecord(record, 0); });
+    return WIFEXITED(status) && WEXITSTATUS(status) == SM_STATUS_TIMEOUT;
+  };
+  auto closeBehindTheBack = [&] {
+    const int fd = SharedIpcDescriptor(sharedIpc);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(close(fd), 0);
+    ASSERT_EQ(SharedIpcDescriptor(sharedIpc), -1);
+  };
+  ASSERT_EQ(OpenIPCFile(), SM_STATUS_SUCCESS);
+
+  closeBehindTheBack();
+  EXPECT_EQ(LockIPCFileRecord(2, 0), SM_STATUS_SUCCESS);
+  EXPECT_TRUE(heldInChild(2));
+
+  closeBehindTheBack();  // drops record 2 with the descriptor
+  EXPECT_EQ(LockIPCFileRecord(3, SM_WAIT_INFINITE), SM_STATUS_SUCCESS);
+  EXPECT_TRUE(heldInChild(3));
+  EXPECT_FALSE(heldInChild(2));
+
+  closeBehindTheBack();
+  EXPECT_EQ(UnlockIPCFileRecord(3), SM_STATUS_SUCCESS);
+  EXPECT_GE(SharedIpcDescriptor(sharedIpc), 0);
+  EXPECT_FALSE(heldInChild(3));
+}
+
 // A program this process execs must not keep the record locks.
 TEST(IpcRecords, FileIsClosedOnExec) {
   Sandbox box;

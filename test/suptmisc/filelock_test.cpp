@@ -181,4 +181,34 @@ TEST(FileLock, ForkWhileThreadsUseTheTable) {
   for (auto& t : threads) t.join();
 }
 
+// A child forked while another thread holds a file lock holds nothing: once
+// the parent lets go, the child takes the lock on the handle it shares.
+TEST(FileLock, ChildOfAHolderGetsTheLockOnceTheParentUnlocks) {
+  Sandbox box;
+  ASSERT_TRUE(box.Attach());
+  const std::string path = box.path("held.ini");
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    OSSyncInfo* lock = SUPTMiscFileLockCreate(path.c_str());
+    ASSERT_EQ(SUPTMiscFileLock(lock, 1), 1);
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SUPTMiscFileUnLock(lock);
+    SUPTMiscFileLockDestroy(lock);
+  });
+  while (!held) std::this_thread::yield();
+  const int status = RunInChild([&path] {
+    alarm(5);  // a child stuck on the inherited in-process mutex dies of the alarm
+    OSSyncInfo* lock = SUPTMiscFileLockCreate(path.c_str());
+    CHILD_CHECK(lock != nullptr);
+    CHILD_CHECK(SUPTMiscFileLock(lock, 0) == 0);  // the parent still holds it
+    CHILD_CHECK(SUPTMiscFileLock(lock, 1) == 1);
+    SUPTMiscFileUnLock(lock);
+    SUPTMiscFileLockDestroy(lock);
+    return 0;
+  });
+  holder.join();
+  EXPECT_TRUE(ExitedCleanly(status));
+}
+
 }  // namespace

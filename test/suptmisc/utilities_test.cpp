@@ -16,6 +16,15 @@ namespace {
 
 constexpr uint64_t kInvalid = SUPTMISC_REFTICKS_INVALID;
 
+// ---- Versions ---------------------------------------------------------------------
+
+// The major version is the one in the shared object's name libzkvqat32.so.5.
+TEST(Versions, FiveThreeZero) {
+  EXPECT_EQ(SUPTMiscGetMajorVersion(), 5u);
+  EXPECT_EQ(SUPTMiscGetMinorVersion(), 3u);
+  EXPECT_EQ(SUPTMiscGetRevision(), 0u);
+}
+
 // ---- Reference ticks ------------------------------------------------------------
 
 TEST(RefTicksArithmetic, Validity) {
