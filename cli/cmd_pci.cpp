@@ -1,14 +1,118 @@
-// cmd_pci.cpp - zkvqat pci.
+// cmd_pci.cpp - zkvqat pci: the vendor and device names of a PCI device from
+// a PCI device table.
+//
+// IDs are hexadecimal, with or without "0x", at most four digits.  Without a
+// subsystem the lookup asks for subsystem vendor and device FFFF, which
+// tables use for "no subsystem", so the device's own name comes back.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <zkvqat/suptmisc.h>
+
 #include "command.hpp"
 
 namespace zkvqat_cli {
+namespace {
 
-int RunPci(int, char**) {
-  return Fail(kExitFailed, "pci", "not available in this build");
+constexpr const char kName[] = "pci";
+constexpr const char kDefaultTable[] = "/usr/share/zkvqat/pci.tbl";
+
+// Reads a 16-bit hexadecimal ID; false for anything else.
+bool ParseID(const char* text, uint16_t& id) {
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
+  const size_t len = std::strlen(text);
+  if (len == 0 || len > 4) return false;
+  unsigned value = 0;
+  for (size_t i = 0; i < len; ++i) {
+    const char c = text[i];
+    unsigned d;
+    if (c >= '0' && c <= '9')
+      d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      d = static_cast<unsigned>(c - 'A' + 10);
+    else
+      return false;
+    value = value * 16 + d;
+  }
+  id = static_cast<uint16_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int RunPci(int argc, char** argv) {
+  const char* table = kDefaultTable;
+  const char* args[4];
+  int count = 0;
+  bool options = true;
+  for (int i = 0; i < argc; ++i) {
+    if (options && std::strcmp(argv[i], "--") == 0) {
+      options = false;
+    } else if (options && std::strcmp(argv[i], "--table") == 0) {
+      if (++i == argc) return Fail(kExitUsage, kName, "--table needs a file name");
+      table = argv[i];
+    } else if (options && std::strncmp(argv[i], "--table=", 8) == 0) {
+      table = argv[i] + 8;
+    } else if (options && argv[i][0] == '-' && argv[i][1] != '\0') {
+      return Fail(kExitUsage, kName, "unknown option \"%s\" (see zkvqat pci --help)", argv[i]);
+    } else {
+      if (count == 4) return Fail(kExitUsage, kName, "too many arguments (see zkvqat pci --help)");
+      args[count++] = argv[i];
+    }
+  }
+  if (count != 2 && count != 4)
+    return Fail(kExitUsage, kName,
+                "expected VENDOR DEVICE [SUBVENDOR SUBDEVICE] (see zkvqat pci --help)");
+  if (table[0] == '\0') return Fail(kExitUsage, kName, "the table name is empty");
+
+  static const char* const kRoles[] = {"vendor", "device", "subsystem vendor", "subsystem device"};
+  uint16_t ids[4] = {0, 0, 0xFFFF, 0xFFFF};
+  for (int i = 0; i < count; ++i) {
+    if (!ParseID(args[i], ids[i]))
+      return Fail(kExitUsage, kName, "%s ID \"%s\" is not a hexadecimal number from 0 to FFFF",
+                  kRoles[i], args[i]);
+  }
+
+  if (access(table, R_OK) != 0)
+    return Fail(kExitFailed, kName, "cannot read the table %s: %s", table, std::strerror(errno));
+
+  static char vendor[SUPTMISC_PCI_LINE_MAX + 1];
+  static char device[SUPTMISC_PCI_LINE_MAX + 1];
+  uint32_t vendorLen = 0, deviceLen = 0;
+  const uint32_t status = SuptMISCReadPCIDevFile(ids[0], ids[1], ids[2], ids[3], table, vendor,
+                                                 &vendorLen, device, &deviceLen);
+  if (status == SM_STATUS_SUCCESS) {
+    std::printf("vendor: %s\ndevice: %s\n", vendor, device);
+    return kExitOk;
+  }
+  if (status != SM_STATUS_FILE_CREATE_FAILED)
+    return Fail(kExitFailed, kName, "lookup in %s failed with status %u", table, status);
+  if (vendorLen == 0) return Fail(kExitFailed, kName, "vendor %04X is not in %s", ids[0], table);
+  std::printf("vendor: %s\n", vendor);
+  return Fail(kExitFailed, kName, "device %04X of vendor %04X is not in %s", ids[1], ids[0], table);
 }
 
 void HelpPci(std::FILE* out) {
-  std::fputs("usage: zkvqat pci\n", out);
+  std::fprintf(out,
+               "usage: zkvqat pci [--table FILE] VENDOR DEVICE [SUBVENDOR SUBDEVICE]\n"
+               "\n"
+               "Prints the vendor's name and the most specific name the PCI device table\n"
+               "holds for the device (the subsystem's, when one is given and known).\n"
+               "IDs are hexadecimal, 1 to 4 digits, with or without 0x.\n"
+               "\n"
+               "  --table FILE  the PCI device table (default %s;\n"
+               "                tools/pciids-to-table makes one from pci.ids)\n"
+               "\n"
+               "Exit status: 0 both names found, 1 the table cannot be read or the vendor\n"
+               "or device is not in it (the vendor's name is still printed when known),\n"
+               "2 bad usage.\n",
+               kDefaultTable);
 }
 
 }  // namespace zkvqat_cli

@@ -1,0 +1,164 @@
+// "zkvqat pci" and "zkvqat systype" run as a user runs them: output, messages
+// and exit status.  systype finds the stand-in sibling library through the
+// loader path given to the tool.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/zkruml_standin.hpp"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the tool with the arguments; LD_LIBRARY_PATH names the stand-in slot.
+Result RunTool(const std::vector<std::string>& args) {
+  const std::string out = "/tmp/zkvqat-cli." + std::to_string(getpid()) + ".out";
+  const std::string err = "/tmp/zkvqat-cli." + std::to_string(getpid()) + ".err";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    setenv("LD_LIBRARY_PATH", ZKRUML_SLOT_DIR, 1);
+    std::vector<char*> argv{const_cast<char*>(ZKVQAT_TOOL)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZKVQAT_TOOL, argv.data());
+    _exit(127);
+  }
+  Result r;
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+    r.status = WEXITSTATUS(wstatus);
+  r.out = Slurp(out);
+  r.err = Slurp(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+class PciCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_ = "/tmp/zkvqat-cli-pci." + std::to_string(getpid()) + ".tbl";
+    std::ofstream(table_) << "V\t8086\tFirst Vendor\n"
+                             "D\t1229\tFirst Device\n"
+                             "O\t1028\tFirst Device\n"
+                             "S\t0001\tFirst Device, board 1\n"
+                             "V\t10DE\tSecond Vendor\n";
+  }
+  void TearDown() override { std::remove(table_.c_str()); }
+  std::string table_;
+};
+
+TEST_F(PciCommand, PrintsVendorAndMostSpecificDeviceName) {
+  Result r = RunTool({"pci", "--table", table_, "8086", "1229"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "vendor: First Vendor\ndevice: First Device\n");
+  EXPECT_EQ(r.err, "");
+
+  r = RunTool({"pci", "--table=" + table_, "0x8086", "0X1229", "1028", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "vendor: First Vendor\ndevice: First Device, board 1\n");
+}
+
+TEST_F(PciCommand, FailedLookupsExitOne) {
+  Result r = RunTool({"pci", "--table", table_, "8086", "4444"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "vendor: First Vendor\n");
+  EXPECT_NE(r.err.find("device 4444 of vendor 8086 is not in"), std::string::npos) << r.err;
+
+  r = RunTool({"pci", "--table", table_, "1234", "1229"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("vendor 1234 is not in"), std::string::npos) << r.err;
+
+  r = RunTool({"pci", "--table", table_ + ".missing", "8086", "1229"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot read the table"), std::string::npos) << r.err;
+
+  // The default table is where the help says; this sandbox has none.
+  r = RunTool({"pci", "8086", "1229"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("/usr/share/zkvqat/pci.tbl"), std::string::npos) << r.err;
+  EXPECT_NE(RunTool({"pci", "--help"}).out.find("/usr/share/zkvqat/pci.tbl"), std::string::npos);
+}
+
+TEST_F(PciCommand, BadUsageExitsTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"pci"},
+      {"pci", "8086"},
+      {"pci", "8086", "1229", "1028"},
+      {"pci", "8086", "1229", "1028", "1", "2"},
+      {"pci", "8086", "12g9"},
+      {"pci", "10000", "1229"},
+      {"pci", "-1", "1229"},
+      {"pci", "8086", ""},
+      {"pci", "0x", "1229"},
+      {"pci", "8086", "1229", "zz", "1"},
+      {"pci", "--table"},
+      {"pci", "--bogus", "8086", "1229"},
+  };
+  for (const auto& args : cases) {
+    std::vector<std::string> full = args;
+    const Result r = RunTool(full);
+    std::string shown;
+    for (const auto& a : args) shown += " [" + a + "]";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_EQ(r.err.rfind("zkvqat pci: ", 0), 0u) << shown << ": " << r.err;
+  }
+}
+
+TEST(SysTypeCommand, PrintsTheProbesAnswers) {
+  zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
+  standIn.Answer(
+      {.cmd = 1, .status = 0, .host = 1, .sysID = 0x00, .extSysID = 0x1234, .third = 0x42});
+  const Result r = RunTool({"systype"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "system ID: 0x00\n"
+            "extended system ID: 0x1234\n"
+            "third value: 0x00000042\n"
+            "command flag: 1\n"
+            "system type: 4\n"
+            "supported system type: 4\n");
+}
+
+TEST(SysTypeCommand, FailsWithoutTheSiblingLibraryOrItsAnswer) {
+  {
+    zkvqat_test::StandIn absent(zkvqat_test::Sibling::kAbsent);
+    const Result r = RunTool({"systype"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("zkvqat systype: no system identification"), std::string::npos);
+  }
+  zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
+  standIn.Answer({.cmd = 0});
+  EXPECT_EQ(RunTool({"systype"}).status, 1);
+  EXPECT_EQ(RunTool({"systype", "extra"}).status, 2);
+}
+
+}  // namespace
