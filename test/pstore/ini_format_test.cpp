@@ -113,7 +113,9 @@ TEST_F(IniFormat, WritesChangeOnlyTheirLine) {
                              " section " + c.section + " key " + (c.key ? c.key : "(null)");
     EXPECT_EQ(Write(c.section, c.key, c.value, path()), c.status) << what;
     EXPECT_EQ(Slurp(path()), c.after) << what;
-    if (c.status == SM_STATUS_SUCCESS) EXPECT_EQ(ModeOf(path()), 0664u) << what;
+    if (c.status == SM_STATUS_SUCCESS) {
+      EXPECT_EQ(ModeOf(path()), 0664u) << what;
+    }
   }
 }
 
