@@ -36,8 +36,7 @@ class FileCloser {
 inline std::string_view DirectoryPartOf(std::string_view path) noexcept {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
-  if (slash == 0) return path.substr(0, 1);
-  return path.substr(0, slash);
+  return {path.data(), slash == 0 ? 1 : slash};
 }
 
 // Flushes a directory's entries to stable storage (the renames and deletions

@@ -45,6 +45,15 @@ class IniLineReader {
   size_t len_ = 0;
 };
 
+// Parts of a view without the range check of substr (which would pull the
+// C++ runtime's exception support into the library); pos <= s.size().
+inline std::string_view Head(std::string_view s, size_t n) noexcept {
+  return {s.data(), n < s.size() ? n : s.size()};
+}
+inline std::string_view Tail(std::string_view s, size_t pos) noexcept {
+  return {s.data() + pos, s.size() - pos};
+}
+
 inline bool IsBlank(char c) noexcept {
   return c == ' ' || c == '\t';
 }
@@ -53,7 +62,7 @@ inline bool IsBlank(char c) noexcept {
 inline std::string_view SkipBlanks(std::string_view line) noexcept {
   size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
-  return line.substr(i);
+  return Tail(line, i);
 }
 
 inline std::string_view WithoutLineFeed(std::string_view s) noexcept {
@@ -73,10 +82,10 @@ struct SectionHeader {
 inline SectionHeader ParseHeader(std::string_view line) noexcept {
   const std::string_view rest = SkipBlanks(line);
   if (rest.empty() || rest.front() != '[') return {HeaderKind::kNone, {}};
-  const std::string_view inside = rest.substr(1);
+  const std::string_view inside = Tail(rest, 1);
   const size_t close = inside.find(']');
   if (close == std::string_view::npos) return {HeaderKind::kMalformed, WithoutLineFeed(inside)};
-  return {HeaderKind::kHeader, inside.substr(0, close)};
+  return {HeaderKind::kHeader, Head(inside, close)};
 }
 
 // A key line as readers see it: lines with ";" or "#" in the first column
@@ -97,7 +106,7 @@ inline ReadLine ClassifyForReading(std::string_view line) noexcept {
   if (!rest.empty() && rest.front() == '[') return {ReadLineKind::kSectionEnd, {}, {}};
   const size_t eq = rest.find('=');
   if (eq == std::string_view::npos) return {ReadLineKind::kSkip, {}, {}};
-  return {ReadLineKind::kKey, rest.substr(0, eq), WithoutLineFeed(rest.substr(eq + 1))};
+  return {ReadLineKind::kKey, Head(rest, eq), WithoutLineFeed(Tail(rest, eq + 1))};
 }
 
 }  // namespace zkvqat

@@ -115,7 +115,7 @@ BodyLine ClassifyBodyLine(std::string_view line, std::string_view& name) {
     return BodyLine::kHeldBack;
   const std::string_view rest = zkvqat::SkipBlanks(line);
   if (!rest.empty() && rest.front() == '[') return BodyLine::kHeader;
-  name = rest.substr(0, rest.find_first_of("=\n"));
+  name = zkvqat::Head(rest, rest.find_first_of("=\n"));
   return BodyLine::kKey;
 }
 
@@ -127,7 +127,8 @@ int32_t ParseForSection(const char* pLine, char* pName) {
   if (pLine == nullptr || pName == nullptr) return SM_STATUS_BAD_ARGUMENT;
   const zkvqat::SectionHeader header = zkvqat::ParseHeader(pLine);
   std::string_view name = header.name;
-  if (name.size() > kSectionNameBufferSize - 1) name = name.substr(0, kSectionNameBufferSize - 1);
+  if (name.size() > kSectionNameBufferSize - 1)
+    name = zkvqat::Head(name, kSectionNameBufferSize - 1);
   std::memcpy(pName, name.data(), name.size());
   pName[name.size()] = '\0';
   switch (header.kind) {
