@@ -129,7 +129,7 @@ int32_t ParseForSection(const char* pLine, char* pName) {
   std::string_view name = header.name;
   if (name.size() > kSectionNameBufferSize - 1)
     name = zkvqat::Head(name, kSectionNameBufferSize - 1);
-  std::memcpy(pName, name.data(), name.size());
+  if (!name.empty()) std::memcpy(pName, name.data(), name.size());
   pName[name.size()] = '\0';
   switch (header.kind) {
     case HeaderKind::kHeader:
