@@ -12,9 +12,8 @@
 // reusing a name someone else placed there, and is flushed to stable storage
 // before it replaces the file.  It is written through a stdio buffer; the
 // buffer is flushed and synced before the rename, so every byte is in the
-// file when it takes the INI file's name.  A new section of a missing
-// section is appended in place, in one write, so an interrupted append
-// leaves either all of it or none.
+// file when it takes the INI file's name.  A missing section is appended
+// in place, in one write, so an interrupted append leaves all of it or none.
 #include <zkvqat/pstore.h>
 
 #include <zkvqat/suptmisc.h>

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -370,6 +371,49 @@ TEST_F(Streams, ReadersRejectMissingArguments) {
   EXPECT_EQ(GetValue("s", "k", buf, &size, in), SM_STATUS_SUCCESS);
   EXPECT_STREQ(buf, "1");
   EXPECT_EQ(size, 2u);
+}
+
+}  // namespace
+}  // namespace zkvqat_test
+
+namespace zkvqat_test {
+namespace {
+
+// A file named like its own backup is no leftover to recover, and replacing
+// it must not delete the new contents.
+TEST_F(IniStatus, AFileNamedLikeABackupKeepsItsValues) {
+  const std::string p = path("data.bak");
+  EXPECT_EQ(Write("s", "k", "1", p), SM_STATUS_SUCCESS);
+  EXPECT_EQ(Write("s", "k", "2", p), SM_STATUS_SUCCESS);
+  EXPECT_EQ(Write("s", "j", "3", p), SM_STATUS_SUCCESS);
+  EXPECT_EQ(Read("s", "k", p).text, "2");
+  EXPECT_EQ(Slurp(p), "[s]\nk=2\nj=3\n");
+}
+
+// A file directly under the root directory gets its temporary file there,
+// not in the working directory (which may be elsewhere, or read-only as
+// here).  The child runs inside the sandbox as its root; the IPC directory
+// is made again at the path the library took from the registry.
+TEST_F(IniStatus, AFileUnderTheRootHasItsTemporaryFileThere) {
+  const std::string root = box_.root();
+  std::filesystem::create_directories(root + root + "/.ipc");
+  Spit(root + root + "/.ipc/.sharedipc", "");
+  mkdir((root + "/ro").c_str(), 0755);
+  ASSERT_EQ(mount((root + "/ro").c_str(), (root + "/ro").c_str(), nullptr, MS_BIND, nullptr), 0);
+  ASSERT_EQ(
+      mount(nullptr, (root + "/ro").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+      0);
+  const int status = RunInChild([&] {
+    CHILD_CHECK(chroot(root.c_str()) == 0);
+    CHILD_CHECK(chdir("/ro") == 0);
+    CHILD_CHECK(Write("s", "k", "1", "/top.ini") == SM_STATUS_SUCCESS);
+    CHILD_CHECK(Write("s", "k", "2", "/top.ini") == SM_STATUS_SUCCESS);
+    CHILD_CHECK(Read("s", "k", "/top.ini").text == "2");
+    return 0;
+  });
+  umount2((root + "/ro").c_str(), MNT_DETACH);
+  EXPECT_TRUE(ExitedCleanly(status));
+  EXPECT_EQ(Slurp(root + "/top.ini"), "[s]\nk=2\n");
 }
 
 }  // namespace
