@@ -73,10 +73,9 @@ int32_t LockAcrossProcesses(const OSSyncInfo* pSync, uint32_t timeout) {
   if (timeout == SM_WAIT_INFINITE)
     return lockf(fd, F_LOCK, 0) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
   // Every failure of a try counts as the lock being held elsewhere.
-  const int32_t rc = zkvqat::PollWait(timeout, [fd] {
+  return zkvqat::PollWait(timeout, [fd] {
     return lockf(fd, F_TLOCK, 0) == 0 ? zkvqat::Attempt::kDone : zkvqat::Attempt::kBusy;
   });
-  return rc;
 }
 
 }  // namespace
