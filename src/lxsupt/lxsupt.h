@@ -167,6 +167,147 @@ ZKVQAT_API int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType
 
 /* ---- IPC directory, sync-object records and mutexes ---------------------- */
 
+/*
+ * Named objects live in the IPC directory: the configured variable-data
+ * path, a slash and ".ipc".  OSSyncInfoAttach sets up the names below from
+ * the registry file; they are null until then and again after
+ * OSSyncInfoDetach.  Attach and detach run while no other thread uses named
+ * objects.
+ */
+ZKVQAT_API extern char* p_gIPCPathName;        /* the IPC directory */
+ZKVQAT_API extern char* p_gIPCINIPathFileName; /* its ".lxsuptIPCini": the name-to-key registry */
+ZKVQAT_API extern char* p_gIPCINISemLockName;  /* the registry name and "Sem": its lock name */
+
+/* Kinds of sync-object records (the first field of every record). */
+#define OSSYNC_MUTEX 1
+#define OSSYNC_SEMAPHORE 2
+#define OSSYNC_SHAREDMEM 3
+#define OSSYNC_EVENT 4
+#define OSSYNC_RWLOCK 5
+
+/*
+ * The record of the shared IPC file ".sharedipc" that stands in for the lock
+ * file of a named mutex this process may not open.  Every such mutex, whatever
+ * its name, shares it.
+ */
+#define IPC_SHARED_LOCK_RECORD 300000
+
+/* Fields of a mutex record (kind OSSYNC_MUTEX). */
+typedef struct OSSyncMutexFields {
+  /*
+   * Named: the descriptor of the open lock file, or IPC_SHARED_LOCK_RECORD
+   * when the lock file may not be opened.  Unnamed: the address of the
+   * in-process mutex, which is why the field is as wide as a pointer.
+   */
+  intptr_t lockFD;
+  pthread_mutex_t* pLocalMutex; /* named: serialises this process's threads; unnamed: null */
+} OSSyncMutexFields;
+
+/*
+ * The record behind every mutex, semaphore, event, shared-memory and
+ * reader/writer-lock handle: one heap block holding the record and, right
+ * after it, the derived name of a named object.  Every kind starts with
+ * syncType and pName; its own fields follow in the union, one member per
+ * kind (reader/writer locks have none).  Records are allocated with
+ * sizeof(OSSyncInfo), so every member fits.
+ */
+typedef struct OSSyncInfo {
+  uint32_t syncType; /* OSSYNC_MUTEX ... OSSYNC_RWLOCK */
+  char* pName;       /* the derived name after the record, or null when unnamed */
+  union {
+    OSSyncMutexFields mutex;
+  } u;
+} OSSyncInfo;
+
+/*
+ * Reads "plovik.vardatapath" (or else "mivo.vardatapath") from the registry
+ * file and builds the IPC names from it.  Creates no directory or file: the
+ * IPC directory and its ".sharedipc" belong to the installation.  Returns 1
+ * when the names were set up, else 0 (named objects then cannot be made,
+ * unnamed ones still work).  Call once per OSSyncInfoDetach.
+ */
+ZKVQAT_API int32_t OSSyncInfoAttach(void);
+/* Closes ".sharedipc" (dropping this process's record locks) and frees the names. */
+ZKVQAT_API void OSSyncInfoDetach(void);
+/* The work behind them: SUPTIPCAttach returns 1 or 0, SUPTIPCDetach always 1. */
+ZKVQAT_API int32_t SUPTIPCAttach(void);
+ZKVQAT_API int32_t SUPTIPCDetach(void);
+
+/*
+ * Allocates a record of recordSize bytes of the given kind, followed by the
+ * object's derived name when pName is non-null: for a mutex the IPC
+ * directory, "/.", "zksupmtx" and the 32 upper-case hex digits of the MD5 key
+ * of pName (the path of its lock file); for the other kinds their prefix
+ * ("zksupsmp", "zksupshm", "zksupevt", "zksuprwl") and the key.  The derived
+ * name may take at most 256 bytes with its terminator.  Sets syncType and
+ * pName only.  Returns null for an empty name, an unknown kind with a name,
+ * a mutex name while not attached, a name too long, a recordSize smaller
+ * than syncType and pName together, or no memory.
+ */
+ZKVQAT_API OSSyncInfo* OSSyncInfoAlloc(const char* pName, size_t recordSize, uint32_t syncType);
+
+/*
+ * The shared IPC record-lock file ".sharedipc".  Record R is the byte at
+ * offset R; locking it takes an exclusive record lock on that byte.  Record
+ * locks belong to the process: they exclude other processes only, and every
+ * one of them goes when the file is closed.  OpenIPCFile returns 0 when the
+ * file is open (it never creates it), else -1; CloseIPCFile always 0.
+ * Timeouts are as for OSMutexLock.  LockIPCFileRecord returns 0, or
+ * SM_STATUS_TIMEOUT, or -1 on failure (the file missing among them);
+ * UnlockIPCFileRecord 0 or -1.
+ */
+ZKVQAT_API int32_t OpenIPCFile(void);
+ZKVQAT_API int32_t CloseIPCFile(void);
+ZKVQAT_API int32_t LockIPCFileRecord(uint32_t record, uint32_t timeout);
+ZKVQAT_API int32_t UnlockIPCFileRecord(uint32_t record);
+
+/*
+ * In-process mutexes: default (non-recursive) POSIX mutexes on the heap.
+ * WaitForLocalMutex returns 0, SM_STATUS_TIMEOUT, or -1 on failure or for a
+ * null mutex; ReleaseLocalMutex 0, or -1 for a null mutex or a failed unlock.
+ */
+ZKVQAT_API pthread_mutex_t* CreateLocalMutex(void);
+ZKVQAT_API void DestroyLocalMutex(pthread_mutex_t* pMutex);
+ZKVQAT_API int32_t WaitForLocalMutex(pthread_mutex_t* pMutex, uint32_t timeout);
+ZKVQAT_API int32_t ReleaseLocalMutex(pthread_mutex_t* pMutex);
+
+/*
+ * Mutexes.  A null name makes an in-process mutex.  A named mutex adds to
+ * its in-process mutex a whole-file lock on its lock file in the IPC
+ * directory (created 0660 by OSMutexCreate, only opened by OSMutexOpen, never
+ * removed), or record IPC_SHARED_LOCK_RECORD of ".sharedipc" when this
+ * process may not open the lock file.  Threads sharing a handle exclude each
+ * other; the file lock excludes other processes.  Two handles of one name in
+ * one process do not exclude each other, and destroying one drops a file
+ * lock held through the other.  The mutexes are not recursive.
+ *
+ * Timeouts: SM_WAIT_INFINITE waits without limit; any other value T tries
+ * once, then pauses 1000 microseconds per retry, each counting 4, until the
+ * count reaches T (T = 0 is a single try).  A named lock waits up to T for
+ * each of its two stages.
+ *
+ * OSMutexLock returns 0, SM_STATUS_TIMEOUT, -1 on failure,
+ * SM_STATUS_BAD_OBJECT for a handle of another kind and
+ * SM_STATUS_INVALID_PARAMETER for a null one; nothing is held unless it
+ * returned 0.  OSMutexUnLock returns 0, -1 (the handle then stays locked),
+ * SM_STATUS_BAD_OBJECT or SM_STATUS_INVALID_PARAMETER.  OSMutexDestroy
+ * ignores a null handle or one of another kind.
+ */
+ZKVQAT_API OSSyncInfo* OSMutexCreate(const char* pName);
+ZKVQAT_API OSSyncInfo* OSMutexOpen(const char* pName);
+ZKVQAT_API int32_t OSMutexLock(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t OSMutexUnLock(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void OSMutexDestroy(OSSyncInfo* pSyncInfo);
+
+/*
+ * Reader/writer locks are records of kind OSSYNC_RWLOCK with a derived name
+ * ("zksuprwl" and the key) and no lock behind them.  OSRWLCreate returns what
+ * OSSyncInfoAlloc returns; OSRWLDestroy frees a record of that kind and
+ * ignores anything else.
+ */
+ZKVQAT_API OSSyncInfo* OSRWLCreate(const char* pName, size_t recordSize);
+ZKVQAT_API void OSRWLDestroy(OSSyncInfo* pSyncInfo);
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_LXSUPT_H */

@@ -72,6 +72,90 @@ ZKVQAT_API uint32_t SUPTMiscGetMajorVersion(void);
 ZKVQAT_API uint32_t SUPTMiscGetMinorVersion(void);
 ZKVQAT_API uint32_t SUPTMiscGetRevision(void);
 
+/*
+ * File locks: named mutexes (lxsupt.h) named after the protected file's path.
+ * They bind only code that locks the same path text (so "/a/b" and "/a//b"
+ * are two locks) and exclude other processes and other threads of this
+ * process.  All creates of one path text in a process share one handle,
+ * counted: each create is paired with a destroy, and the last destroy
+ * closes the lock.  Locking twice from one thread without unlocking is not
+ * supported.
+ *
+ * SUPTMiscFileLockCreate returns the handle, or null for a null path or when
+ * the mutex cannot be made.  SUPTMiscFileLock returns 1 when the caller now
+ * holds the lock, else 0; wait flag 1 waits without limit, any other value
+ * tries once.  Null handles are ignored (SUPTMiscFileLock returns 0).
+ */
+struct OSSyncInfo;
+ZKVQAT_API struct OSSyncInfo* SUPTMiscFileLockCreate(const char* pPathFileName);
+ZKVQAT_API uint16_t SUPTMiscFileLock(struct OSSyncInfo* pFileLock, uint16_t waitFlag);
+ZKVQAT_API void SUPTMiscFileUnLock(struct OSSyncInfo* pFileLock);
+ZKVQAT_API void SUPTMiscFileLockDestroy(struct OSSyncInfo* pFileLock);
+
+/*
+ * Reference ticks: milliseconds as OSRefTicksGet returns them; the value with
+ * all 64 bits set is invalid (as a timeout: no timeout).
+ */
+#define SUPTMISC_REFTICKS_INVALID UINT64_MAX
+
+/* 0 for the invalid value, 1 for any other. */
+ZKVQAT_API uint16_t SUPTMiscRefTicksIsValid(uint64_t ticks);
+/* end - start when that is above zero as a signed 64-bit value, else 0. */
+ZKVQAT_API uint64_t SUPTMiscRefTicksDiff(uint64_t startTicks, uint64_t endTicks);
+/*
+ * Measures end - start (as SUPTMiscRefTicksDiff) against a timeout.  With a
+ * valid timeout both flags are 1 when the elapsed ticks exceed it (compared as
+ * signed 64-bit values); with the invalid one (no timeout) timePassed is 1
+ * when any time passed and expired is 0.  Each output may be null.  Returns
+ * 1, or 0 without touching the outputs when start or end is invalid.
+ */
+ZKVQAT_API int16_t SUPTMiscRefTicksDiffCheckTimer(uint64_t startTicks, uint64_t endTicks,
+                                                  uint64_t timeoutTicks, uint64_t* pElapsedTicks,
+                                                  uint16_t* pTimePassed, uint16_t* pExpired);
+
+/*
+ * A record that notices when a file was modified: a copy of its path and its
+ * modification time (seconds since 1970-01-01 UTC) as last seen.  One record
+ * must not be used by two threads at once.
+ */
+typedef struct FileProp {
+  char* pPathFileName; /* owned copy of the path */
+  int64_t modTime;     /* modification time as last seen */
+} FileProp;
+
+/* A new record for an existing file (symbolic links followed), or null. */
+ZKVQAT_API FileProp* FilePropAlloc(const char* pPathFileName);
+/* 1 when the modification time differs from the one last seen (and records
+ * the new one), else 0; 0 as well for a null record or a file that cannot be
+ * examined. */
+ZKVQAT_API uint16_t FilePropIsModified(FileProp* pFileProp);
+/* Frees the record and its path; ignores null. */
+ZKVQAT_API void FilePropFree(FileProp* pFileProp);
+
+/*
+ * Separated-value lists.  An NSV list is a run of non-empty zero-terminated
+ * strings closed by one more zero byte; an XSV list is one string whose
+ * items are separated by the byte X.  The results come from malloc and are
+ * freed by the caller; *pCount and *pSize may be null.
+ *
+ * UTF8ConvertNSVToYSV joins the strings with Y and ends the text with its
+ * terminator and one more zero byte: *pCount is the number of separators
+ * (strings - 1), *pSize the joined text's length + 1.  A null or empty list
+ * gives null.
+ *
+ * UTF8ConvertXSVToYSV splits at X, trims every item of spaces, tabs, CR and
+ * LF, drops empty items and writes each remaining one followed by Y, then a
+ * zero byte (so Y = 0 makes an NSV list): *pCount is the number of items,
+ * *pSize the bytes written.  X = 0 reads the list as NSV.  A null list gives
+ * null.
+ *
+ * On null results *pCount and *pSize are 0.
+ */
+ZKVQAT_API char* UTF8ConvertNSVToYSV(const char* pNSVList, char ySeparator, uint32_t* pCount,
+                                     uint32_t* pSize);
+ZKVQAT_API char* UTF8ConvertXSVToYSV(const char* pXSVList, char xSeparator, char ySeparator,
+                                     uint32_t* pCount, uint32_t* pSize);
+
 /* ---- PCI device table ---------------------------------------------------- */
 
 ZKVQAT_END_DECLS
