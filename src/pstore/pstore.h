@@ -4,9 +4,200 @@
 #ifndef ZKVQAT_PSTORE_H
 #define ZKVQAT_PSTORE_H
 
+#include <stdint.h>
+#include <stdio.h>
+
 #include "vqatsuptmod.h"
 
 ZKVQAT_BEGIN_DECLS
+
+/* ---- File utilities ------------------------------------------------------ */
+
+/*
+ * Creates the last component of a directory path with mode 0755 (the file
+ * creation mask applies).  0 when the directory was created or exists as a
+ * directory afterwards, -1 otherwise (also for a null path).
+ */
+ZKVQAT_API int32_t CreateDir(const char* pDirPath);
+
+/*
+ * Removes an empty directory: 0; SM_STATUS_BAD_OBJECT when it is not empty,
+ * SM_STATUS_NOT_FOUND when it does not exist, SM_STATUS_UNSUCCESSFUL for any
+ * other failure (a null path included).
+ */
+ZKVQAT_API int32_t DelDir(const char* pDirPath);
+
+/*
+ * The size of an open stream's file (its end-of-file position), or -1 when it
+ * cannot be told or does not fit in 31 bits.  The stream's position is put
+ * back where it was.
+ */
+ZKVQAT_API int32_t GetStreamFileSize(FILE* fp);
+
+/*
+ * Sets *pSize to 0, then to the size of the file: 0 on success, -1 when the
+ * file cannot be opened for reading or measured (or an argument is null).
+ */
+ZKVQAT_API int32_t GetSizeOfFile(const char* pPathFileName, uint32_t* pSize);
+
+/* Sets the file's mode to 0664 and deletes it: 0 on success, -1 otherwise. */
+ZKVQAT_API int32_t DelFile(const char* pPathFileName);
+
+/*
+ * The name of a file's backup copy, allocated with malloc (release with
+ * free): up to 252 characters, everything after the path's last "." is
+ * replaced by "bak"; longer paths keep their first 252 characters followed by
+ * "bak".  A path without any "." gets ".bak" appended (its first 251
+ * characters when it is longer).  Null for a null path or when memory runs
+ * out.
+ */
+ZKVQAT_API char* GetBackupPathFileName(const char* pPathFileName);
+
+/*
+ * Replaces a file by another through its backup: the target becomes the
+ * backup, the replacement takes the target's name, the backup is deleted.
+ * Returns 0; -1 when the target cannot be moved to the backup (nothing
+ * changed, null arguments included); SM_STATUS_NO_MEMORY; SM_STATUS_ALREADY_EXISTS
+ * when the replacement could not take the target's name (the old contents
+ * stay under the backup name); SM_STATUS_FILE_DELETE_FAILED when the new
+ * contents are in place but the backup could not be deleted.  The renames are
+ * flushed to the directory before the call returns.
+ */
+ZKVQAT_API int32_t ReplaceFile(const char* pTargetPathFileName,
+                               const char* pReplacementPathFileName);
+
+/*
+ * Stores a fresh bare file name (no directory part, at most 19 characters)
+ * in pNameBuf for a file to be made in pDirPath.  *pSize is the capacity on
+ * entry and the name's size (terminator included) on success.
+ * SM_STATUS_BUFFER_TOO_SMALL with *pSize set to 20 for a capacity below 20;
+ * SM_STATUS_NOT_FOUND when the directory does not exist or cannot be
+ * searched; SM_STATUS_ALREADY_EXISTS when no name could be made;
+ * SM_STATUS_BAD_ARGUMENT for a null argument.  The buffer is left untouched
+ * on failure.
+ */
+ZKVQAT_API int32_t GetTmpFile(const char* pDirPath, char* pNameBuf, uint32_t* pSize);
+
+/* ---- INI engine ---------------------------------------------------------- */
+
+/*
+ * INI files hold "[section]" headers and "key=value" lines.  Every read and
+ * write takes the file lock named by the path text, restores a backup left by
+ * an interrupted replacement, and (for writes) rewrites the file through a
+ * temporary file in the same directory.  Sizes are byte counts including the
+ * terminator: the capacity on entry, the size of the result on return.
+ * Missing arguments give SM_STATUS_BAD_ARGUMENT.
+ */
+
+/*
+ * Writes pValue (valueSize = its length + 1, at most 8193) under pKey in
+ * pSection of the file, adding the section or key where needed.  A null
+ * pValue (valueSize 0) deletes the key; a null pKey deletes the whole
+ * section.  waitFlag 1 waits for the file lock, any other value tries once.
+ */
+ZKVQAT_API int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey,
+                                             const char* pValue, uint32_t valueSize,
+                                             const char* pPathFileName, uint16_t waitFlag);
+
+/*
+ * Reads the value of pKey in pSection into pBuf; a null pKey lists the keys of
+ * the section, a null pSection lists the sections (each list: zero-terminated
+ * names and one more zero byte).  When a value cannot be read (except for a
+ * buffer too small) the default (pDefault, defaultSize bytes, cut to the
+ * capacity and zero-terminated) or the empty string is delivered and the
+ * failure status still returned.
+ */
+ZKVQAT_API int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* pBuf,
+                                            uint32_t* pBufSize, const char* pDefault,
+                                            uint32_t defaultSize, const char* pPathFileName,
+                                            uint16_t waitFlag);
+
+/*
+ * Parses a line as a section header into pName (256 bytes; a longer name is
+ * cut to 255 characters): 0 for a header; SM_STATUS_FILE_READ_FAILED for "["
+ * without "]" (the characters after "[" up to the line feed stored); -1 when
+ * the line is not a header (pName set empty).
+ */
+ZKVQAT_API int32_t ParseForSection(const char* pLine, char* pName);
+
+/*
+ * Copies fpIn line by line to fpOut up to the header of pSection, the header
+ * itself only when inclusive is non-zero.  0 with fpIn after the header;
+ * SM_STATUS_END_OF_FILE without the section; SM_STATUS_FILE_READ_FAILED on a
+ * read error or a malformed header met first; SM_STATUS_FILE_WRITE_FAILED;
+ * -1 when memory runs out.  FindSection is the inclusive form.
+ */
+ZKVQAT_API int32_t FindSectionInclusive(const char* pSection, FILE* fpIn, FILE* fpOut,
+                                        int16_t inclusive);
+ZKVQAT_API int32_t FindSection(const char* pSection, FILE* fpIn, FILE* fpOut);
+
+/*
+ * Copies the bytes of fpIn from offset start to offset end to fpOut and puts
+ * fpIn back where it was.  0; SM_STATUS_INVALID_PARAMETER when start > end,
+ * start < 0 or end lies beyond the current position; SM_STATUS_NO_MEMORY; -1
+ * for a read, write or positioning failure.
+ */
+ZKVQAT_API int32_t RewindReadThenWrite(FILE* fpIn, FILE* fpOut, int32_t start, int32_t end);
+
+/*
+ * With fpIn just after a section header: copies the section to fpOut with the
+ * line of pKey replaced by "key=value" (or added after the section's last key
+ * line), or dropped when pValue is null, then copies the rest of the file.
+ * unused is not used (pass 0).  0; SM_STATUS_FILE_READ_FAILED;
+ * SM_STATUS_FILE_WRITE_FAILED; SM_STATUS_NOT_READY when repositioning fpIn
+ * failed; -1 for other failures.
+ */
+ZKVQAT_API int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn,
+                                      FILE* fpOut, uint32_t unused);
+
+/*
+ * With fpIn just after a section header: drops the lines up to the first
+ * line that starts with "[" or "#" in the first column and copies that line
+ * and the rest.  0; SM_STATUS_FILE_READ_FAILED; SM_STATUS_FILE_WRITE_FAILED;
+ * SM_STATUS_NO_MEMORY.
+ */
+ZKVQAT_API int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut);
+
+/*
+ * Appends "[section]" and "key=value" (after an empty line when the file is
+ * not empty) to the file, creating it.  SM_STATUS_BAD_DATA_SIZE when the
+ * value or key is null; SM_STATUS_FILE_CREATE_FAILED when the file cannot be
+ * opened for appending; SM_STATUS_FILE_WRITE_FAILED; -1 when memory runs out.
+ */
+ZKVQAT_API int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
+                               const char* pPathFileName);
+
+/*
+ * Rewrites the file into a new temporary file pTmpPathFileName (created
+ * exclusively) with the value written or deleted, or the section deleted
+ * when pKey is null, and replaces the file by it (see ReplaceFile).  A
+ * missing section is appended.  SM_STATUS_FILE_OPEN_FAILED when the file
+ * cannot be read; SM_STATUS_FILE_CREATE_FAILED when the temporary file
+ * cannot be created; otherwise the statuses of the steps.
+ */
+ZKVQAT_API int32_t UpdateValue(const char* pSection, const char* pKey, const char* pValue,
+                               const char* pPathFileName, const char* pTmpPathFileName);
+
+/*
+ * Lists from fpIn the section names (GetAllSections) or the keys of a section
+ * (GetAllKeys) in file order.  Names that fit are stored; once one does not,
+ * the status is SM_STATUS_BUFFER_TOO_SMALL and the rest are only counted.
+ * *pSize becomes the full size of the list.  SM_STATUS_BAD_ARGUMENT for a
+ * capacity below 2; SM_STATUS_END_OF_FILE when there is no section (or the
+ * section is missing); SM_STATUS_KEY_NOT_FOUND when the section holds no key;
+ * SM_STATUS_FILE_READ_FAILED on a read error or a malformed header.
+ */
+ZKVQAT_API int32_t GetAllSections(char* pBuf, uint32_t* pSize, FILE* fpIn);
+ZKVQAT_API int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize, FILE* fpIn);
+
+/*
+ * Reads the value of pKey in pSection from fpIn as a zero-terminated string.
+ * *pSize becomes the value's length + 1; SM_STATUS_BUFFER_TOO_SMALL when that
+ * exceeds the capacity.  SM_STATUS_END_OF_FILE for a missing section,
+ * SM_STATUS_KEY_NOT_FOUND for a missing key, SM_STATUS_FILE_READ_FAILED.
+ */
+ZKVQAT_API int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, uint32_t* pSize,
+                            FILE* fpIn);
 
 ZKVQAT_END_DECLS
 

@@ -1,0 +1,256 @@
+// inifile.cpp - reading and writing values of INI files.
+//
+// Every access holds the file lock named by the path text from before the
+// recovery step to the end: a backup left by an interrupted replacement is
+// moved back over the file first, which rolls the interrupted update back.
+// All file locks of one path text in a process share one handle, so the
+// lock also serialises this process's threads and no update is lost.
+//
+// A write of an existing file copies it into a temporary file in the same
+// directory, changed on the way, and replaces the file by it through the
+// backup (ReplaceFile).  The temporary file is created exclusively, never
+// reusing a name someone else placed there, and is flushed to stable storage
+// before it replaces the file.  It is written through a stdio buffer; the
+// buffer is flushed and synced before the rename, so every byte is in the
+// file when it takes the INI file's name.  A new section of a missing
+// section is appended in place, in one write, so an interrupted append
+// leaves either all of it or none.
+#include <zkvqat/pstore.h>
+
+#include <zkvqat/suptmisc.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "internal/fileio.hpp"
+#include "internal/heap.hpp"
+
+namespace {
+
+constexpr mode_t kFileMode = 0664;
+constexpr size_t kMaxNameLength = 255;
+constexpr uint32_t kMaxValueSize = 8193;
+constexpr uint32_t kTmpNameCapacity = 256;
+// Fresh temporary names tried when a name is taken in the directory.
+constexpr int kTmpAttempts = 8;
+
+// Holds a file lock for one call: created, taken, released and destroyed.
+class FileLockGuard {
+ public:
+  explicit FileLockGuard(const char* path) : handle_(SUPTMiscFileLockCreate(path)) {}
+  FileLockGuard(const FileLockGuard&) = delete;
+  FileLockGuard& operator=(const FileLockGuard&) = delete;
+  ~FileLockGuard() {
+    if (locked_) SUPTMiscFileUnLock(handle_);
+    if (handle_ != nullptr) SUPTMiscFileLockDestroy(handle_);
+  }
+  bool created() const { return handle_ != nullptr; }
+  bool lock(uint16_t waitFlag) {
+    locked_ = SUPTMiscFileLock(handle_, waitFlag) == 1;
+    return locked_;
+  }
+
+ private:
+  OSSyncInfo* handle_;
+  bool locked_ = false;
+};
+
+// Takes the file lock of path; SM_STATUS_SUCCESS or the status to return.
+int32_t TakeLock(FileLockGuard& lock, uint16_t waitFlag) {
+  if (!lock.created()) return SM_STATUS_NO_MEMORY;
+  if (!lock.lock(waitFlag)) return SM_STATUS_LOCK_FAILED;
+  return SM_STATUS_SUCCESS;
+}
+
+// Moves a backup found next to the file back over it.  Only running out of
+// memory is reported; a backup that cannot be moved is left for next time.
+int32_t RecoverFromBackup(const char* path) {
+  zkvqat::HeapPtr<char> backup(GetBackupPathFileName(path));
+  if (!backup) return SM_STATUS_NO_MEMORY;
+  // A file named like its own backup is the file itself, not a leftover.
+  if (std::strcmp(backup.get(), path) == 0) return SM_STATUS_SUCCESS;
+  if (access(backup.get(), F_OK) == 0 && rename(backup.get(), path) == 0)
+    chmod(path, kFileMode);
+  return SM_STATUS_SUCCESS;
+}
+
+// Flushes the temporary file to stable storage and closes it.
+bool FinishTemporary(zkvqat::FileCloser& tmp) {
+  const bool synced = std::fflush(tmp.get()) == 0 && fsync(fileno(tmp.get())) == 0;
+  return tmp.close() && synced;
+}
+
+// UpdateValue; *nameTaken tells that the temporary name existed already.
+int32_t Update(const char* section, const char* key, const char* value, const char* path,
+               const char* tmpPath, bool* nameTaken) {
+  *nameTaken = false;
+  zkvqat::FileCloser in(std::fopen(path, "r"));
+  if (!in) return SM_STATUS_FILE_OPEN_FAILED;
+  const int fd = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  if (fd < 0) {
+    *nameTaken = errno == EEXIST;
+    return SM_STATUS_FILE_CREATE_FAILED;
+  }
+  fchmod(fd, kFileMode);  // not narrowed by the file creation mask
+  zkvqat::FileCloser tmp(fdopen(fd, "w"));
+  if (!tmp) {
+    close(fd);
+    unlink(tmpPath);
+    return SM_STATUS_FILE_CREATE_FAILED;
+  }
+
+  int32_t st = FindSectionInclusive(section, in.get(), tmp.get(), key != nullptr ? 1 : 0);
+  if (st == SM_STATUS_END_OF_FILE) {
+    in.close();
+    tmp.close();
+    unlink(tmpPath);
+    return AppendValue(section, key, value, path);
+  }
+  if (st == SM_STATUS_SUCCESS) {
+    st = key != nullptr ? FindKeyUpdateValue(key, value, in.get(), tmp.get(), 0)
+                        : FindNextSectionAndDump(in.get(), tmp.get());
+  }
+  if (st == SM_STATUS_SUCCESS && !FinishTemporary(tmp)) st = SM_STATUS_FILE_WRITE_FAILED;
+  in.close();
+  if (st != SM_STATUS_SUCCESS) {
+    if (tmp) tmp.close();
+    unlink(tmpPath);
+    return st;
+  }
+  st = ReplaceFile(path, tmpPath);
+  // The replacement could not take the file's name: the update failed, the
+  // old contents wait under the backup name, and the copy is of no use.
+  if (st == SM_STATUS_ALREADY_EXISTS) unlink(tmpPath);
+  return st;
+}
+
+size_t BoundedLength(const char* s, size_t limit) {
+  const void* end = std::memchr(s, '\0', limit);
+  return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - s) : limit;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
+                    const char* pPathFileName) {
+  if (pSection == nullptr || pPathFileName == nullptr) return SM_STATUS_BAD_ARGUMENT;
+  // Nothing to append: a section is only ever added with a value in it.
+  if (pValue == nullptr || pKey == nullptr) return SM_STATUS_BAD_DATA_SIZE;
+  uint32_t size = 0;
+  GetSizeOfFile(pPathFileName, &size);
+  chmod(pPathFileName, kFileMode);
+  zkvqat::FileCloser fp(std::fopen(pPathFileName, "a"));
+  if (!fp) return SM_STATUS_FILE_CREATE_FAILED;
+  fchmod(fileno(fp.get()), kFileMode);
+  setvbuf(fp.get(), nullptr, _IONBF, 0);
+
+  const char* separator = size != 0 ? "\n" : "";
+  const int len = std::snprintf(nullptr, 0, "%s[%s]\n%s=%s\n", separator, pSection, pKey, pValue);
+  if (len < 0) return SM_STATUS_UNSUCCESSFUL;
+  auto text = zkvqat::HeapPtr<char>::allocate(static_cast<size_t>(len) + 1);
+  if (!text) return SM_STATUS_UNSUCCESSFUL;
+  std::snprintf(text.get(), static_cast<size_t>(len) + 1, "%s[%s]\n%s=%s\n", separator, pSection,
+                pKey, pValue);
+  const bool written = std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) ==
+                       static_cast<size_t>(len);
+  const bool closed = fp.close();
+  return written && closed ? SM_STATUS_SUCCESS : SM_STATUS_FILE_WRITE_FAILED;
+}
+
+int32_t UpdateValue(const char* pSection, const char* pKey, const char* pValue,
+                    const char* pPathFileName, const char* pTmpPathFileName) {
+  if (pSection == nullptr || pPathFileName == nullptr || pTmpPathFileName == nullptr)
+    return SM_STATUS_BAD_ARGUMENT;
+  bool nameTaken = false;
+  return Update(pSection, pKey, pValue, pPathFileName, pTmpPathFileName, &nameTaken);
+}
+
+int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const char* pValue,
+                                  uint32_t valueSize, const char* pPathFileName,
+                                  uint16_t waitFlag) {
+  if (pSection == nullptr || pPathFileName == nullptr || *pPathFileName == '\0')
+    return SM_STATUS_BAD_ARGUMENT;
+  if (BoundedLength(pSection, kMaxNameLength + 1) > kMaxNameLength) return SM_STATUS_BAD_ARGUMENT;
+  if (pKey != nullptr && BoundedLength(pKey, kMaxNameLength + 1) > kMaxNameLength)
+    return SM_STATUS_BAD_ARGUMENT;
+  if (pValue != nullptr) {
+    if (valueSize > kMaxValueSize || BoundedLength(pValue, kMaxValueSize) + 1 != valueSize)
+      return SM_STATUS_BAD_DATA_SIZE;
+  } else if (valueSize != 0) {
+    return SM_STATUS_BAD_DATA_SIZE;
+  }
+
+  const size_t pathLen = std::strlen(pPathFileName);
+  const size_t bufSize = (pathLen + 1 > 256 ? pathLen + 1 : 256) + 256;
+  auto dir = zkvqat::HeapPtr<char>::allocate(bufSize);
+  auto tmpPath = zkvqat::HeapPtr<char>::allocate(bufSize);
+  if (!dir || !tmpPath) return SM_STATUS_NO_MEMORY;
+
+  if (pPathFileName[pathLen - 1] == '/') return SM_STATUS_BAD_ARGUMENT;
+  const std::string_view dirPart = zkvqat::DirectoryPartOf(pPathFileName);
+  if (dirPart.empty()) {
+    std::memcpy(dir.get(), ".", 2);
+  } else {
+    std::memcpy(dir.get(), dirPart.data(), dirPart.size());
+    dir[dirPart.size()] = '\0';
+    if (dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
+  }
+
+  FileLockGuard lock(pPathFileName);
+  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
+
+  if (access(pPathFileName, F_OK) != 0) return AppendValue(pSection, pKey, pValue, pPathFileName);
+  int32_t st = SM_STATUS_FILE_CREATE_FAILED;
+  for (int attempt = 0; attempt < kTmpAttempts; ++attempt) {
+    char name[kTmpNameCapacity];
+    uint32_t nameSize = sizeof name;
+    if (GetTmpFile(dir.get(), name, &nameSize) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
+    std::snprintf(tmpPath.get(), bufSize, "%s/%s", dir.get(), name);
+    bool nameTaken = false;
+    st = Update(pSection, pKey, pValue, pPathFileName, tmpPath.get(), &nameTaken);
+    if (!nameTaken) break;
+  }
+  return st;
+}
+
+int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* pBuf,
+                                 uint32_t* pBufSize, const char* pDefault, uint32_t defaultSize,
+                                 const char* pPathFileName, uint16_t waitFlag) {
+  if (pBuf == nullptr || pBufSize == nullptr || pPathFileName == nullptr || *pBufSize == 0 ||
+      *pPathFileName == '\0')
+    return SM_STATUS_BAD_ARGUMENT;
+
+  FileLockGuard lock(pPathFileName);
+  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
+
+  zkvqat::FileCloser fp(std::fopen(pPathFileName, "r"));
+  if (!fp) return SM_STATUS_FILE_OPEN_FAILED;
+  if (pSection == nullptr) return GetAllSections(pBuf, pBufSize, fp.get());
+  if (pKey == nullptr) return GetAllKeys(pSection, pBuf, pBufSize, fp.get());
+
+  const uint32_t capacity = *pBufSize;
+  const int32_t st = GetValue(pSection, pKey, pBuf, pBufSize, fp.get());
+  if (st == SM_STATUS_SUCCESS || st == SM_STATUS_BUFFER_TOO_SMALL) return st;
+  if (pDefault != nullptr && defaultSize != 0) {
+    const uint32_t n = defaultSize < capacity ? defaultSize : capacity;
+    std::memcpy(pBuf, pDefault, n);
+    pBuf[n - 1] = '\0';
+    *pBufSize = n;
+  } else {
+    pBuf[0] = '\0';
+    *pBufSize = 0;
+  }
+  return st;
+}
+
+}  // extern "C"
