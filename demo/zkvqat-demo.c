@@ -28,6 +28,7 @@
 #include <zkvqat/lxsomain.h>
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/ossuptexports.h>
+#include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 #include <zkvqat/vqatsuptmod.h>
 
@@ -199,6 +200,38 @@ static int demo_mutex(void) {
   return locked != SM_STATUS_SUCCESS || unlocked != SM_STATUS_SUCCESS;
 }
 
+static int demo_ini(void) {
+  const char* path = VARDATA "/demo.ini";
+  static const char* const keys[][2] = {{"greeting", "hello"}, {"answer", "42"}};
+  for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+    int32_t status = WriteINIFileValue_astring("demo", keys[i][0], keys[i][1],
+                                               (uint32_t)strlen(keys[i][1]) + 1, path, 1);
+    if (status != SM_STATUS_SUCCESS) {
+      fprintf(stderr, "zkvqat-demo: writing %s failed with status %d\n", keys[i][0], (int)status);
+      return 1;
+    }
+  }
+  char value[64];
+  uint32_t size = sizeof value;
+  int32_t status = ReadINIFileValue_astring("demo", "greeting", value, &size, NULL, 0, path, 1);
+  if (status != SM_STATUS_SUCCESS) {
+    fprintf(stderr, "zkvqat-demo: reading greeting failed with status %d\n", (int)status);
+    return 1;
+  }
+  printf("ini:       %s [demo] greeting = \"%s\" (%u bytes)\n", path, value, (unsigned)size);
+  size = sizeof value;
+  status = ReadINIFileValue_astring("demo", "missing", value, &size, "none", 5, path, 1);
+  printf("           [demo] missing gives the default \"%s\" with status %d\n", value, (int)status);
+  if (status != SM_STATUS_KEY_NOT_FOUND) return 1;
+  size = sizeof value;
+  status = ReadINIFileValue_astring("demo", NULL, value, &size, NULL, 0, path, 1);
+  if (status != SM_STATUS_SUCCESS) return 1;
+  printf("           keys of [demo]:");
+  for (const char* k = value; *k != '\0'; k += strlen(k) + 1) printf(" %s", k);
+  printf("\n");
+  return 0;
+}
+
 /* The named-object part: attach the IPC facility, use a named mutex and the
  * INI store, detach. */
 static int demo_installation(void) {
@@ -211,7 +244,7 @@ static int demo_installation(void) {
     return 1;
   }
   printf("ipc:       attached, IPC directory %s\n", p_gIPCPathName);
-  int failures = demo_mutex();
+  int failures = demo_mutex() + demo_ini();
   OSSyncInfoDetach();
   return failures;
 }
