@@ -45,7 +45,9 @@ class IniLineReader {
   size_t len_ = 0;
 };
 
-inline bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) noexcept {
+  return c == ' ' || c == '\t';
+}
 
 // The line after its leading spaces and tabs.
 inline std::string_view SkipBlanks(std::string_view line) noexcept {

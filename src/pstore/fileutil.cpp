@@ -142,8 +142,7 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
   // replaces it atomically instead.
   if (std::strcmp(backup.get(), pTargetPathFileName) == 0) {
     if (access(pTargetPathFileName, F_OK) != 0) return SM_STATUS_UNSUCCESSFUL;
-    if (rename(pReplacementPathFileName, pTargetPathFileName) != 0)
-      return SM_STATUS_ALREADY_EXISTS;
+    if (rename(pReplacementPathFileName, pTargetPathFileName) != 0) return SM_STATUS_ALREADY_EXISTS;
     chmod(pTargetPathFileName, kFileMode);
     FlushDirectoryOf(pTargetPathFileName);
     return SM_STATUS_SUCCESS;
@@ -151,8 +150,7 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
 
   if (rename(pTargetPathFileName, backup.get()) != 0) return SM_STATUS_UNSUCCESSFUL;
   chmod(backup.get(), kFileMode);
-  if (rename(pReplacementPathFileName, pTargetPathFileName) != 0)
-    return SM_STATUS_ALREADY_EXISTS;
+  if (rename(pReplacementPathFileName, pTargetPathFileName) != 0) return SM_STATUS_ALREADY_EXISTS;
   chmod(pTargetPathFileName, kFileMode);
   // The new contents reach the directory before the backup goes, so that
   // no moment of a power loss finds neither.
@@ -166,8 +164,7 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
 }
 
 int32_t GetTmpFile(const char* pDirPath, char* pNameBuf, uint32_t* pSize) {
-  if (pDirPath == nullptr || pNameBuf == nullptr || pSize == nullptr)
-    return SM_STATUS_BAD_ARGUMENT;
+  if (pDirPath == nullptr || pNameBuf == nullptr || pSize == nullptr) return SM_STATUS_BAD_ARGUMENT;
   if (*pSize < kTmpNameSize) {
     *pSize = kTmpNameSize;
     return SM_STATUS_BUFFER_TOO_SMALL;

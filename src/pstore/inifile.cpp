@@ -75,8 +75,7 @@ int32_t RecoverFromBackup(const char* path) {
   if (!backup) return SM_STATUS_NO_MEMORY;
   // A file named like its own backup is the file itself, not a leftover.
   if (std::strcmp(backup.get(), path) == 0) return SM_STATUS_SUCCESS;
-  if (access(backup.get(), F_OK) == 0 && rename(backup.get(), path) == 0)
-    chmod(path, kFileMode);
+  if (access(backup.get(), F_OK) == 0 && rename(backup.get(), path) == 0) chmod(path, kFileMode);
   return SM_STATUS_SUCCESS;
 }
 
@@ -159,8 +158,8 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   if (!text) return SM_STATUS_UNSUCCESSFUL;
   std::snprintf(text.get(), static_cast<size_t>(len) + 1, "%s[%s]\n%s=%s\n", separator, pSection,
                 pKey, pValue);
-  const bool written = std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) ==
-                       static_cast<size_t>(len);
+  const bool written =
+      std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) == static_cast<size_t>(len);
   const bool closed = fp.close();
   return written && closed ? SM_STATUS_SUCCESS : SM_STATUS_FILE_WRITE_FAILED;
 }

@@ -34,6 +34,13 @@ bool WriteAll(FILE* out, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+// Writes a line that more lines will follow: the last line of a file may
+// lack its line feed, and a line written after it would be glued to it.
+bool WriteLine(FILE* out, std::string_view line) {
+  if (!WriteAll(out, line)) return false;
+  return line.back() == '\n' || std::fputc('\n', out) != EOF;
+}
+
 // Copies the input from its position to its end.
 int32_t CopyRest(FILE* in, FILE* out) {
   auto chunk = zkvqat::HeapPtr<char>::allocate(kCopyChunk);
@@ -56,9 +63,12 @@ int32_t SeekSection(std::string_view section, FILE* in, FILE* out, bool inclusiv
     const zkvqat::SectionHeader header = zkvqat::ParseHeader(line);
     if (header.kind == HeaderKind::kMalformed) return SM_STATUS_FILE_READ_FAILED;
     const bool found = header.kind == HeaderKind::kHeader && header.name == section;
-    if (out != nullptr && (!found || inclusive) && !WriteAll(out, line))
-      return SM_STATUS_FILE_WRITE_FAILED;
-    if (found) return SM_STATUS_SUCCESS;
+    if (found) {
+      // The section's lines follow the header it was copied with.
+      if (out != nullptr && inclusive && !WriteLine(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
+      return SM_STATUS_SUCCESS;
+    }
+    if (out != nullptr && !WriteAll(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
   }
   return std::ferror(in) ? SM_STATUS_FILE_READ_FAILED : SM_STATUS_END_OF_FILE;
 }
@@ -199,7 +209,7 @@ int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn, FIL
       held = -1;
     }
     if (name == key) break;  // dropped: the new line takes its place
-    if (!WriteAll(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
+    if (!WriteLine(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
   }
 
   if (pValue != nullptr && std::fprintf(fpOut, "%s=%s\n", pKey, pValue) < 0)
@@ -242,8 +252,7 @@ int32_t GetAllSections(char* pBuf, uint32_t* pSize, FILE* fpIn) {
 }
 
 int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize, FILE* fpIn) {
-  if (pSection == nullptr || pBuf == nullptr || pSize == nullptr || fpIn == nullptr ||
-      *pSize < 2)
+  if (pSection == nullptr || pBuf == nullptr || pSize == nullptr || fpIn == nullptr || *pSize < 2)
     return SM_STATUS_BAD_ARGUMENT;
   IniLineReader reader;
   if (!reader.ok()) return SM_STATUS_UNSUCCESSFUL;
@@ -262,8 +271,7 @@ int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize, FILE* fpIn
   return list.fits() ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
 }
 
-int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, uint32_t* pSize,
-                 FILE* fpIn) {
+int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, uint32_t* pSize, FILE* fpIn) {
   if (pSection == nullptr || pKey == nullptr || pBuf == nullptr || pSize == nullptr ||
       fpIn == nullptr)
     return SM_STATUS_BAD_ARGUMENT;

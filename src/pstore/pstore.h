@@ -147,8 +147,8 @@ ZKVQAT_API int32_t RewindReadThenWrite(FILE* fpIn, FILE* fpOut, int32_t start, i
  * SM_STATUS_FILE_WRITE_FAILED; SM_STATUS_NOT_READY when repositioning fpIn
  * failed; -1 for other failures.
  */
-ZKVQAT_API int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn,
-                                      FILE* fpOut, uint32_t unused);
+ZKVQAT_API int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn, FILE* fpOut,
+                                      uint32_t unused);
 
 /*
  * With fpIn just after a section header: drops the lines up to the first
