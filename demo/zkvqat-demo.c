@@ -2,16 +2,33 @@
  * zkvqat-demo - a host that uses libzkvqat32 the way a program of the suite
  * does: it attaches the facilities in their order, uses each of them once and
  * detaches in the reverse order.  Its output shows what each facility gives.
+ *
+ * Named mutexes and the INI store need an installation: a registry
+ * /etc/qmreg.cfg naming a variable-data directory that holds the IPC
+ * directory.  The registry path is fixed and belongs to the machine, so the
+ * demo first moves into private namespaces (a user namespace when not root,
+ * then a mount namespace whose /etc is an overlay with its writes in a
+ * private tmpfs) and only then writes its own registry and installation.
+ * Nothing it writes is seen outside the process, and nothing remains when it
+ * ends.  Where the namespaces cannot be had, it skips that part.
  */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <zkvqat/cichar.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsomain.h>
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/ossuptexports.h>
+#include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 #include <zkvqat/vqatsuptmod.h>
 
@@ -100,9 +117,145 @@ static int demo_key(const char* name) {
   return 0;
 }
 
+/* Where the private installation lives: a tmpfs mounted in the demo's own
+ * mount namespace, so it vanishes with the process. */
+#define SCRATCH "/dev/shm"
+#define VARDATA SCRATCH "/zkvqat-demo"
+#define IPCDIR VARDATA "/.ipc"
+
+static char skip_reason[160];
+
+static int skip(const char* what) {
+  snprintf(skip_reason, sizeof skip_reason, "%s: %s", what, strerror(errno));
+  return 0;
+}
+
+static int write_file(const char* path, const char* text) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return 0;
+  size_t len = strlen(text);
+  int ok = write(fd, text, len) == (ssize_t)len;
+  return close(fd) == 0 && ok;
+}
+
+/* Maps the calling user to root inside a new user namespace, which grants
+ * the right to make a mount namespace.  Must run while the process has one
+ * thread. */
+static int enter_user_namespace(void) {
+  char map[64];
+  uid_t uid = geteuid();
+  gid_t gid = getegid();
+  if (unshare(CLONE_NEWUSER) != 0) return skip("unshare(user namespace)");
+  if (!write_file("/proc/self/setgroups", "deny")) return skip("/proc/self/setgroups");
+  snprintf(map, sizeof map, "0 %u 1\n", (unsigned)uid);
+  if (!write_file("/proc/self/uid_map", map)) return skip("/proc/self/uid_map");
+  snprintf(map, sizeof map, "0 %u 1\n", (unsigned)gid);
+  if (!write_file("/proc/self/gid_map", map)) return skip("/proc/self/gid_map");
+  return 1;
+}
+
+/* Gives the process a private /etc.  Returns 1 when every write to /etc from
+ * now on lands in the private overlay; 0 (with skip_reason set) when the
+ * machine's /etc is still the one in use. */
+static int enter_private_etc(void) {
+  if (geteuid() != 0 && !enter_user_namespace()) return 0;
+  if (unshare(CLONE_NEWNS) != 0) return skip("unshare(mount namespace)");
+  /* Without this a mount below could propagate back to the machine's tree. */
+  if (mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) return skip("make / private");
+  if (mount("zkvqat-demo", SCRATCH, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
+    return skip("mount tmpfs on " SCRATCH);
+  if (mkdir(SCRATCH "/etc-upper", 0755) != 0 || mkdir(SCRATCH "/etc-work", 0755) != 0)
+    return skip("mkdir " SCRATCH "/etc-upper");
+  if (mount("overlay", "/etc", "overlay", 0,
+            "lowerdir=/etc,upperdir=" SCRATCH "/etc-upper,workdir=" SCRATCH "/etc-work") != 0)
+    return skip("mount overlay on /etc");
+  return 1;
+}
+
+/* What an installer leaves: the registry naming the variable-data directory,
+ * the IPC directory and its record-lock file. */
+static int install_sandbox(void) {
+  int fd;
+  if (!write_file("/etc/qmreg.cfg", "plovik.vardatapath=" VARDATA "\n")) return 1;
+  if (mkdir(VARDATA, 0775) != 0 || mkdir(IPCDIR, 0775) != 0) return 1;
+  fd = open(IPCDIR "/.sharedipc", O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+  if (fd < 0) return 1;
+  close(fd);
+  printf("sandbox:   private /etc/qmreg.cfg: plovik.vardatapath=%s\n", VARDATA);
+  return 0;
+}
+
+static int demo_mutex(void) {
+  const char* name = "zkvqat-demo mutex";
+  OSSyncInfo* mutex = OSMutexCreate(name);
+  if (mutex == NULL) {
+    fprintf(stderr, "zkvqat-demo: OSMutexCreate failed\n");
+    return 1;
+  }
+  int32_t locked = OSMutexLock(mutex, 0xFFFFFFFFu);
+  int32_t unlocked = locked == SM_STATUS_SUCCESS ? OSMutexUnLock(mutex) : -1;
+  printf("mutex:     \"%s\" is the lock file\n           %s\n", name, mutex->pName);
+  printf("           locked with status %d, unlocked with status %d\n", (int)locked, (int)unlocked);
+  OSMutexDestroy(mutex);
+  return locked != SM_STATUS_SUCCESS || unlocked != SM_STATUS_SUCCESS;
+}
+
+static int demo_ini(void) {
+  const char* path = VARDATA "/demo.ini";
+  static const char* const keys[][2] = {{"greeting", "hello"}, {"answer", "42"}};
+  for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+    int32_t status = WriteINIFileValue_astring("demo", keys[i][0], keys[i][1],
+                                               (uint32_t)strlen(keys[i][1]) + 1, path, 1);
+    if (status != SM_STATUS_SUCCESS) {
+      fprintf(stderr, "zkvqat-demo: writing %s failed with status %d\n", keys[i][0], (int)status);
+      return 1;
+    }
+  }
+  char value[64];
+  uint32_t size = sizeof value;
+  int32_t status = ReadINIFileValue_astring("demo", "greeting", value, &size, NULL, 0, path, 1);
+  if (status != SM_STATUS_SUCCESS) {
+    fprintf(stderr, "zkvqat-demo: reading greeting failed with status %d\n", (int)status);
+    return 1;
+  }
+  printf("ini:       %s [demo] greeting = \"%s\" (%u bytes)\n", path, value, (unsigned)size);
+  size = sizeof value;
+  status = ReadINIFileValue_astring("demo", "missing", value, &size, "none", 5, path, 1);
+  printf("           [demo] missing gives the default \"%s\" with status %d\n", value, (int)status);
+  if (status != SM_STATUS_KEY_NOT_FOUND) return 1;
+  size = sizeof value;
+  status = ReadINIFileValue_astring("demo", NULL, value, &size, NULL, 0, path, 1);
+  if (status != SM_STATUS_SUCCESS) return 1;
+  printf("           keys of [demo]:");
+  for (const char* k = value; *k != '\0'; k += strlen(k) + 1) printf(" %s", k);
+  printf("\n");
+  return 0;
+}
+
+/* The named-object part: attach the IPC facility, use a named mutex and the
+ * INI store, detach. */
+static int demo_installation(void) {
+  if (install_sandbox() != 0) {
+    fprintf(stderr, "zkvqat-demo: cannot create the private installation: %s\n", strerror(errno));
+    return 1;
+  }
+  if (!OSSyncInfoAttach()) {
+    fprintf(stderr, "zkvqat-demo: OSSyncInfoAttach found no IPC directory\n");
+    return 1;
+  }
+  printf("ipc:       attached, IPC directory %s\n", p_gIPCPathName);
+  int failures = demo_mutex() + demo_ini();
+  OSSyncInfoDetach();
+  return failures;
+}
+
 int main(int argc, char** argv) {
   const char* name = argc > 1 ? argv[1] : "zksys32 event log";
   int failures = 0;
+
+  /* First of all: a user namespace can only be entered by a process with one
+   * thread. */
+  int private_etc = enter_private_etc();
 
   printf("library:   loaded, attach count %d, exiting %d\n", (int)modAttachCount,
          (int)IsModuleExiting());
@@ -113,6 +266,13 @@ int main(int argc, char** argv) {
   failures += demo_text();
   failures += demo_hexdump();
   failures += demo_key(name);
+  if (private_etc)
+    failures += demo_installation();
+  else
+    printf(
+        "ipc, ini:  skipped: no private namespaces (%s); the machine's /etc/qmreg.cfg is "
+        "left alone\n",
+        skip_reason);
 
   OSSuptDetach();
   if (failures != 0) {

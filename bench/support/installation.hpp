@@ -1,0 +1,99 @@
+// installation.hpp - a private installation for benchmarks of named objects
+// and the INI store.
+//
+// The registry /etc/qmreg.cfg belongs to the machine, so a benchmark that
+// needs one runs inside the test launcher zkvqat-nsrun (private mount
+// namespace, /etc an overlay whose writes vanish with the process).  A
+// benchmark started directly starts itself again under the launcher; only
+// the launcher's marker in the environment lets it write the registry.  The
+// installation (variable-data directory, IPC directory, record-lock file)
+// is made under /tmp and removed at exit.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <zkvqat/lxsupt.h>
+#include <zkvqat/vqatsuptmod.h>
+
+namespace zkvqat_bench {
+
+inline bool InPrivateNamespaces() {
+  const char* marker = std::getenv("ZKVQAT_TEST_NAMESPACES");
+  return marker != nullptr && std::strcmp(marker, "1") == 0;
+}
+
+// Starts this program again under the launcher unless it already runs under
+// it; returns only when it does.
+inline void EnsurePrivateNamespaces(int argc, char** argv) {
+  if (InPrivateNamespaces()) return;
+#ifdef ZKVQAT_NSRUN_PATH
+  // The launcher must be given this program's own path: /proc/self/exe
+  // would name the launcher once it runs.
+  static char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    std::fprintf(stderr, "%s: cannot find my own path: %s\n", argv[0], std::strerror(errno));
+    std::exit(125);
+  }
+  self[n] = '\0';
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(ZKVQAT_NSRUN_PATH));
+  args.push_back(self);
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  execv(ZKVQAT_NSRUN_PATH, args.data());
+  std::fprintf(stderr, "%s: cannot start %s: %s\n", argv[0], ZKVQAT_NSRUN_PATH,
+               std::strerror(errno));
+#else
+  (void)argc;
+  std::fprintf(stderr, "%s: run me under zkvqat-nsrun (build/<preset>/bin/zkvqat-nsrun)\n",
+               argv[0]);
+#endif
+  std::exit(125);
+}
+
+class Installation {
+ public:
+  Installation() {
+    char tmpl[] = "/tmp/zkvqat-bench.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) Die("mkdtemp");
+    root_ = tmpl;
+    std::ofstream("/etc/qmreg.cfg", std::ios::trunc) << "plovik.vardatapath=" << root_ << "\n";
+    if (mkdir((root_ + "/.ipc").c_str(), 0775) != 0) Die("mkdir .ipc");
+    const int fd = open((root_ + "/.ipc/.sharedipc").c_str(), O_RDWR | O_CREAT, 0660);
+    if (fd < 0) Die(".sharedipc");
+    close(fd);
+    OSSuptAttach();
+    if (!OSSyncInfoAttach()) Die("OSSyncInfoAttach");
+  }
+  ~Installation() {
+    OSSyncInfoDetach();
+    OSSuptDetach();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
+
+  std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+ private:
+  [[noreturn]] static void Die(const char* what) {
+    std::fprintf(stderr, "benchmark installation: %s failed\n", what);
+    std::exit(1);
+  }
+  std::string root_;
+};
+
+}  // namespace zkvqat_bench
