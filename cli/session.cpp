@@ -2,6 +2,7 @@
 #include "session.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,12 @@
 #include "command.hpp"
 
 namespace zkvqat_cli {
+namespace {
+
+// The registry's path is fixed; the library reads it on attach.
+constexpr const char* kRegistry = "/etc/qmreg.cfg";
+
+}  // namespace
 
 IpcSession::IpcSession() {
   OSSuptAttach();
@@ -29,6 +36,13 @@ const char* IpcSession::ipcDir() const {
 
 bool IpcSession::Check(const char* command, bool needDir) const {
   if (!attached_) {
+    if (access(kRegistry, R_OK) != 0) {
+      Fail(0, command,
+           "%s cannot be read (%s), so it names no IPC directory and named objects "
+           "cannot be used",
+           kRegistry, std::strerror(errno));
+      return false;
+    }
     Fail(0, command,
          "/etc/qmreg.cfg gives no IPC directory (neither plovik.vardatapath nor "
          "mivo.vardatapath is set), so named objects cannot be used");

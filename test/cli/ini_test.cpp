@@ -1,6 +1,7 @@
 // ini_test.cpp - the tool's "ini" command, run as an administrator runs it:
 // standard output, standard error, exit status and the INI files it leaves.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -269,6 +270,13 @@ TEST_F(IniCommand, SaysWhenTheInstallationLacksAnIpcDirectory) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("/etc/qmreg.cfg gives no IPC directory"), std::string::npos) << r.err;
+
+  ASSERT_EQ(unlink("/etc/qmreg.cfg"), 0);
+  r = Ini({"get", f, "s", "k"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("/etc/qmreg.cfg cannot be read (No such file or directory)"),
+            std::string::npos)
+      << r.err;
 
   Sandbox::WriteRegistry("plovik.vardatapath=" + sandbox_.path("elsewhere") + "\n");
   r = Ini({"set", f, "s", "k", "w"});
