@@ -252,6 +252,12 @@ int RunIni(int argc, char** argv) {
   }
   if (i == argc) return Fail(kExitUsage, kName, "no action given (see zkvqat ini --help)");
   const char* actionName = argv[i++];
+  // "zkvqat ini get --help" asks for help; past the action's first operand
+  // "-h" is a name or a value like any other.
+  if (argc - i == 1 && IsHelpFlag(argv[i])) {
+    HelpIni(stdout);
+    return kExitOk;
+  }
   const Action* action = nullptr;
   for (const Action& candidate : kActions)
     if (std::strcmp(candidate.name, actionName) == 0) action = &candidate;
@@ -269,6 +275,10 @@ int RunIni(int argc, char** argv) {
   if (a.file[0] == '\0') return Fail(kExitUsage, kName, "the file name is empty");
 
   if (int rc = CheckNames(a)) return rc;
+  // The engine would report a directory as a read error of its lines.
+  struct stat st;
+  if (stat(a.file, &st) == 0 && S_ISDIR(st.st_mode))
+    return Fail(kExitFailed, kName, "%s is a directory, not an INI file", a.file);
 
   IpcSession session;
   if (!session.Check(kName, true)) return kExitFailed;
@@ -298,7 +308,9 @@ void HelpIni(std::FILE* out) {
       "             (the default waits for it)\n"
       "\n"
       "Section names and keys have at most 255 characters, values at most 8192.\n"
-      "Names and values are compared and stored exactly, blanks included.\n"
+      "Names and values are compared and stored exactly, blanks included.  The\n"
+      "arguments after the action are taken as they stand (\"-h\" too); only an\n"
+      "action followed by --help alone asks for help.\n"
       "The IPC directory named by /etc/qmreg.cfg must exist (the file lock lives\n"
       "there).  Exit status: 0 success, 1 failure (missing file, section or key,\n"
       "a lock or write failure), 2 bad usage.\n",

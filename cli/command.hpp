@@ -19,13 +19,20 @@ struct Command {
   const char* summary;  // one line for the tool's --help
   int (*run)(int argc, char** argv);
   void (*help)(std::FILE* out);  // the command's --help text
+  // Its operands are names and values of any text, "-h" included, so a help
+  // flag counts only before the first operand; otherwise anywhere.
+  bool textOperands = false;
 };
 
 // Prints "zkvqat <command>: <message>\n" on standard error; returns status.
 [[gnu::format(printf, 3, 4)]] int Fail(int status, const char* command, const char* fmt, ...);
 
-// True when argv holds "--help" or "-h" before any "--".
-bool WantsHelp(int argc, char** argv);
+// True when argv holds "--help" or "-h" before any "--" (with
+// beforeOperands, also before the first argument not starting with "-").
+bool WantsHelp(int argc, char** argv, bool beforeOperands = false);
+
+// True for "--help" and "-h".
+bool IsHelpFlag(const char* arg);
 
 int RunIni(int argc, char** argv);
 void HelpIni(std::FILE* out);

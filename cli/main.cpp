@@ -12,8 +12,8 @@ namespace zkvqat_cli {
 namespace {
 
 constexpr Command kCommands[] = {
-    {"ini", "read and change values of an INI file", RunIni, HelpIni},
-    {"key", "the key of a name and the names derived from it", RunKey, HelpKey},
+    {"ini", "read and change values of an INI file", RunIni, HelpIni, true},
+    {"key", "the key of a name and the names derived from it", RunKey, HelpKey, true},
     {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},
     {"systype", "what the system type probe answers", RunSysType, HelpSysType},
 };
@@ -43,10 +43,15 @@ int Fail(int status, const char* command, const char* fmt, ...) {
   return status;
 }
 
-bool WantsHelp(int argc, char** argv) {
+bool IsHelpFlag(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+bool WantsHelp(int argc, char** argv, bool beforeOperands) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    if (IsHelpFlag(argv[i])) return true;
+    if (beforeOperands && argv[i][0] != '-') return false;
   }
   return false;
 }
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (std::strcmp(name, c.name) != 0) continue;
-    if (WantsHelp(argc - 2, argv + 2)) {
+    if (WantsHelp(argc - 2, argv + 2, c.textOperands)) {
       c.help(stdout);
       return kExitOk;
     }

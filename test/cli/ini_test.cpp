@@ -65,11 +65,13 @@ TEST_F(IniCommand, SetCreatesTheFileAndGetReadsTheValueBack) {
 }
 
 TEST_F(IniCommand, ValuesAreStoredAndReadExactly) {
-  // Values keep their blanks, "=", ";" and a leading "-"; the longest value
-  // the store takes comes back whole.
+  // Values keep their blanks, "=", ";" and a leading "-" ("-h" and "--help"
+  // are values, not a request for help); the longest value the store takes
+  // comes back whole.
   const std::string f = File();
   const std::string longest(8192, 'x');
-  for (const std::string& value : {std::string(" a = b ; c "), std::string("-5"), longest}) {
+  for (const std::string& value : {std::string(" a = b ; c "), std::string("-5"), std::string("-h"),
+                                   std::string("--help"), longest}) {
     SCOPED_TRACE(value.substr(0, 20));
     Result r = Ini({"set", f, "s", "k", value});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -94,6 +96,10 @@ TEST_F(IniCommand, ReadFailuresNameWhatIsMissing) {
       {{"keys", missing, "s"}, {missing, "No such file"}},
       {{"sections", missing}, {missing, "No such file"}},
       {{"get", f, "s", "nokey"}, {"key \"nokey\"", "section \"s\"", f}},
+      {{"get", f, "s", "-h"}, {"key \"-h\"", "section \"s\"", f}},
+      {{"get", sandbox_.path("etcdir"), "s", "k"}, {sandbox_.path("etcdir"), "is a directory"}},
+      {{"set", sandbox_.path("etcdir"), "s", "k", "v"},
+       {sandbox_.path("etcdir"), "is a directory"}},
       {{"get", bad, "t", "x"}, {bad, "\"[\"", "\"]\"", "section \"t\""}},
       {{"keys", bad, "t"}, {bad, "\"[\"", "\"]\""}},
       {{"get", f, "absent", "k"}, {"section", f}},

@@ -33,6 +33,10 @@ TEST(ToolHelp, EveryCommandExplainsItself) {
       EXPECT_EQ(r.err, "");
     }
   }
+  // After the action "--help" alone asks for help too.
+  const Result r = RunTool(sandbox.root(), {"ini", "get", "--help"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.out.rfind("usage: zkvqat ini", 0), 0u) << r.out;
 }
 
 class KeyCommand : public ::testing::Test {
@@ -81,7 +85,8 @@ TEST_F(KeyCommand, ALockFilePathPastTheLimitIsReported) {
 
 TEST_F(KeyCommand, BadUsage) {
   for (const auto& args : {std::vector<std::string>{"key"}, std::vector<std::string>{"key", ""},
-                           std::vector<std::string>{"key", "a", "b"}}) {
+                           std::vector<std::string>{"key", "a", "b"},
+                           std::vector<std::string>{"key", "a", "--help"}}) {
     SCOPED_TRACE(args.size());
     const Result r = RunTool(sandbox_.root(), args);
     EXPECT_EQ(r.exit, 2);
