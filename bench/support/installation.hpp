@@ -5,7 +5,8 @@
 // needs one runs inside the test launcher zkvqat-nsrun (private mount
 // namespace, /etc an overlay whose writes vanish with the process).  A
 // benchmark started directly starts itself again under the launcher; only
-// the launcher's marker in the environment lets it write the registry.  The
+// the launcher's marker in the environment together with /etc mounted as an
+// overlay lets it write the registry.  The
 // installation (variable-data directory, IPC directory, record-lock file)
 // is made under /tmp and removed at exit.
 #pragma once
@@ -28,15 +29,40 @@
 
 namespace zkvqat_bench {
 
+// True when /etc is a mount point of its own with an overlay on it, as the
+// launcher makes it; the machine's /etc is part of the root file system.
+inline bool EtcIsAnOverlay() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    // "id parent major:minor root mountpoint options ... - fstype source ..."
+    char mountPoint[4096];
+    if (std::sscanf(line.c_str(), "%*s %*s %*s %*s %4095s", mountPoint) != 1) continue;
+    const size_t dash = line.find(" - ");
+    if (std::strcmp(mountPoint, "/etc") == 0 && dash != std::string::npos &&
+        line.compare(dash + 3, 8, "overlay ") == 0)
+      return true;
+  }
+  return false;
+}
+
+// The launcher's marker alone could be inherited or set by hand, so the
+// registry is written only when /etc is also a private overlay.
 inline bool InPrivateNamespaces() {
   const char* marker = std::getenv("ZKVQAT_TEST_NAMESPACES");
-  return marker != nullptr && std::strcmp(marker, "1") == 0;
+  return marker != nullptr && std::strcmp(marker, "1") == 0 && EtcIsAnOverlay();
 }
 
 // Starts this program again under the launcher unless it already runs under
 // it; returns only when it does.
 inline void EnsurePrivateNamespaces(int argc, char** argv) {
   if (InPrivateNamespaces()) return;
+  // Under the launcher and still no private /etc: starting again would loop.
+  if (const char* marker = std::getenv("ZKVQAT_TEST_NAMESPACES"); marker && *marker) {
+    std::fprintf(stderr, "%s: /etc is not a private overlay; refusing to write /etc/qmreg.cfg\n",
+                 argv[0]);
+    std::exit(125);
+  }
 #ifdef ZKVQAT_NSRUN_PATH
   // The launcher must be given this program's own path: /proc/self/exe
   // would name the launcher once it runs.
