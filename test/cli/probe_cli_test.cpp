@@ -99,6 +99,12 @@ TEST_F(PciCommand, FailedLookupsExitOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot read the table"), std::string::npos) << r.err;
 
+  // A directory opens but reads nothing: not a table, rather than "vendor not in it".
+  r = RunTool({"pci", "--table", "/tmp", "8086", "1229"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot read the table /tmp: Is a directory"), std::string::npos) << r.err;
+
   // The default table is where the help says; this sandbox has none.
   r = RunTool({"pci", "8086", "1229"});
   EXPECT_EQ(r.status, 1);
@@ -119,6 +125,7 @@ TEST_F(PciCommand, BadUsageExitsTwo) {
       {"pci", "0x", "1229"},
       {"pci", "8086", "1229", "zz", "1"},
       {"pci", "--table"},
+      {"pci", "--table=", "8086", "1229"},
       {"pci", "--bogus", "8086", "1229"},
   };
   for (const auto& args : cases) {
