@@ -4,6 +4,7 @@
 // IDs are hexadecimal, with or without "0x", at most four digits.  Without a
 // subsystem the lookup asks for subsystem vendor and device FFFF, which
 // tables use for "no subsystem", so the device's own name comes back.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,11 @@ int RunPci(int argc, char** argv) {
 
   if (access(table, R_OK) != 0)
     return Fail(kExitFailed, kName, "cannot read the table %s: %s", table, std::strerror(errno));
+  // A directory opens for reading but yields no line, which the lookup would
+  // report as a vendor missing from the table.
+  struct stat st;
+  if (stat(table, &st) == 0 && S_ISDIR(st.st_mode))
+    return Fail(kExitFailed, kName, "cannot read the table %s: %s", table, std::strerror(EISDIR));
 
   static char vendor[SUPTMISC_PCI_LINE_MAX + 1];
   static char device[SUPTMISC_PCI_LINE_MAX + 1];

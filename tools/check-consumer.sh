@@ -16,6 +16,10 @@ for link in libzkvqat32.so.5 libzkvqat32.so; do
   [ -L "$libdir/$link" ] || { echo "$link is not a link in $libdir"; exit 1; }
 done
 [ -f "$prefix/include/zkvqat/vqatsuptmod.h" ] || { echo "headers not installed"; exit 1; }
+# The sibling library the tests load is a stand-in of their own; the real one
+# belongs to another product and must never be installed from here.
+standin=$(find "$prefix" -name 'libzkruml*')
+[ -z "$standin" ] || { echo "test stand-in installed: $standin"; exit 1; }
 
 # 1. CMake package.
 tc=""

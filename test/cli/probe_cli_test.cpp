@@ -99,6 +99,12 @@ TEST_F(PciCommand, FailedLookupsExitOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot read the table"), std::string::npos) << r.err;
 
+  // A directory opens but reads nothing: not a table, rather than "vendor not in it".
+  r = RunTool({"pci", "--table", "/tmp", "8086", "1229"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot read the table /tmp: Is a directory"), std::string::npos) << r.err;
+
   // The default table is where the help says; this sandbox has none.
   r = RunTool({"pci", "8086", "1229"});
   EXPECT_EQ(r.status, 1);
@@ -119,6 +125,7 @@ TEST_F(PciCommand, BadUsageExitsTwo) {
       {"pci", "0x", "1229"},
       {"pci", "8086", "1229", "zz", "1"},
       {"pci", "--table"},
+      {"pci", "--table=", "8086", "1229"},
       {"pci", "--bogus", "8086", "1229"},
   };
   for (const auto& args : cases) {
@@ -155,10 +162,34 @@ TEST(SysTypeCommand, FailsWithoutTheSiblingLibraryOrItsAnswer) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("zkvqat systype: no system identification"), std::string::npos);
   }
+  {
+    zkvqat_test::StandIn noCommand(zkvqat_test::Sibling::kWithoutCommand);
+    const Result r = RunTool({"systype"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+  }
   zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
-  standIn.Answer({.cmd = 0});
-  EXPECT_EQ(RunTool({"systype"}).status, 1);
-  EXPECT_EQ(RunTool({"systype", "extra"}).status, 2);
+  for (const zkvqat_test::SiblingAnswer& answer :
+       {zkvqat_test::SiblingAnswer{.cmd = 0}, zkvqat_test::SiblingAnswer{.host = 0}}) {
+    standIn.Answer(answer);
+    const Result r = RunTool({"systype"});
+    EXPECT_EQ(r.status, 1) << answer.cmd << " " << answer.host;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("zkvqat systype: no system identification", 0), 0u) << r.err;
+  }
+}
+
+TEST(SysTypeCommand, BadUsageExitsTwoAndHelpZero) {
+  zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
+  const Result usage = RunTool({"systype", "extra"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err,
+            "zkvqat systype: unexpected argument \"extra\" (see zkvqat systype --help)\n");
+  const Result help = RunTool({"systype", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: zkvqat systype\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

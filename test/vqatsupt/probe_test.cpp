@@ -22,7 +22,8 @@ using zkvqat_test::StandIn;
 using Events = std::vector<std::string>;
 
 constexpr uint8_t kExtended = VQAT_SYSID_EXTENDED;
-const std::string kRequest = "command code=41 vendor=0x4b5a arg10=12 arg12=0 arg14=5";
+// The request fields, and no other byte of the buffer set.
+const std::string kRequest = "command code=41 vendor=0x4b5a arg10=12 arg12=0 arg14=5 other=0";
 
 struct Outputs {
   uint8_t sysID = 0xAA;

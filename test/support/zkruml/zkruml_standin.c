@@ -51,21 +51,21 @@ static struct answer read_answer(void) {
 }
 
 static void log_event(const char* fmt, unsigned long a, unsigned long b, unsigned long c,
-                      unsigned long d, unsigned long e) {
+                      unsigned long d, unsigned long e, unsigned long f) {
   const char* path = getenv("ZKRUML_STANDIN_LOG");
   if (path == NULL) return;
-  FILE* f = fopen(path, "a");
-  if (f == NULL) return;
-  fprintf(f, fmt, a, b, c, d, e);
-  fputc('\n', f);
-  fclose(f);
+  FILE* out = fopen(path, "a");
+  if (out == NULL) return;
+  fprintf(out, fmt, a, b, c, d, e, f);
+  fputc('\n', out);
+  fclose(out);
 }
 
 __attribute__((constructor)) static void on_load(void) {
-  log_event("load", 0, 0, 0, 0, 0);
+  log_event("load", 0, 0, 0, 0, 0, 0);
 }
 __attribute__((destructor)) static void on_unload(void) {
-  log_event("unload", 0, 0, 0, 0, 0);
+  log_event("unload", 0, 0, 0, 0, 0, 0);
 }
 
 #ifndef ZKRUML_WITHOUT_COMMAND
@@ -78,8 +78,11 @@ static uint32_t le(const unsigned char* p, int width) {
 __attribute__((visibility("default"))) int16_t ZKRUMLSMBIOSCommand(void* buffer) {
   unsigned char* p = buffer;
   const struct answer a = read_answer();
-  log_event("command code=%lu vendor=%#lx arg10=%lu arg12=%lu arg14=%lu", le(p, 4), le(p + 8, 2),
-            le(p + 10, 2), le(p + 12, 2), p[14]);
+  unsigned long other = 0;
+  for (int i = 4; i < 256; ++i)
+    if ((i < 8 || i > 14) && p[i] != 0) ++other;
+  log_event("command code=%lu vendor=%#lx arg10=%lu arg12=%lu arg14=%lu other=%lu", le(p, 4),
+            le(p + 8, 2), le(p + 10, 2), le(p + 12, 2), p[14], other);
   p[4] = (unsigned char)a.status;
   p[5] = (unsigned char)(a.status >> 8);
   p[6] = (unsigned char)(a.status >> 16);
@@ -92,7 +95,7 @@ __attribute__((visibility("default"))) int16_t ZKRUMLSMBIOSCommand(void* buffer)
 __attribute__((visibility("default"))) int16_t ZKRUMLHostInfoEx(uint8_t* sysid, uint16_t* extid,
                                                                 uint32_t* third) {
   const struct answer a = read_answer();
-  log_event("hostinfo", 0, 0, 0, 0, 0);
+  log_event("hostinfo", 0, 0, 0, 0, 0, 0);
   *sysid = (uint8_t)a.sysid;
   *extid = (uint16_t)a.extid;
   *third = (uint32_t)a.third;
