@@ -1,62 +1,26 @@
 // "zkvqat pci" and "zkvqat systype" run as a user runs them: output, messages
 // and exit status.  systype finds the stand-in sibling library through the
 // loader path given to the tool.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cli/run_tool.hpp"
 #include "support/zkruml_standin.hpp"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zkvqat_test::Result;
 
 // Runs the tool with the arguments; LD_LIBRARY_PATH names the stand-in slot.
 Result RunTool(const std::vector<std::string>& args) {
-  const std::string out = "/tmp/zkvqat-cli." + std::to_string(getpid()) + ".out";
-  const std::string err = "/tmp/zkvqat-cli." + std::to_string(getpid()) + ".err";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    setenv("LD_LIBRARY_PATH", ZKRUML_SLOT_DIR, 1);
-    std::vector<char*> argv{const_cast<char*>(ZKVQAT_TOOL)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ZKVQAT_TOOL, argv.data());
-    _exit(127);
-  }
-  Result r;
-  int wstatus = 0;
-  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-    r.status = WEXITSTATUS(wstatus);
-  r.out = Slurp(out);
-  r.err = Slurp(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
+  return zkvqat_test::RunTool("/tmp", args, {std::string("LD_LIBRARY_PATH=") + ZKRUML_SLOT_DIR});
 }
 
 class PciCommand : public ::testing::Test {
@@ -75,39 +39,39 @@ class PciCommand : public ::testing::Test {
 
 TEST_F(PciCommand, PrintsVendorAndMostSpecificDeviceName) {
   Result r = RunTool({"pci", "--table", table_, "8086", "1229"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "vendor: First Vendor\ndevice: First Device\n");
   EXPECT_EQ(r.err, "");
 
   r = RunTool({"pci", "--table=" + table_, "0x8086", "0X1229", "1028", "1"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, "vendor: First Vendor\ndevice: First Device, board 1\n");
 }
 
 TEST_F(PciCommand, FailedLookupsExitOne) {
   Result r = RunTool({"pci", "--table", table_, "8086", "4444"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "vendor: First Vendor\n");
   EXPECT_NE(r.err.find("device 4444 of vendor 8086 is not in"), std::string::npos) << r.err;
 
   r = RunTool({"pci", "--table", table_, "1234", "1229"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("vendor 1234 is not in"), std::string::npos) << r.err;
 
   r = RunTool({"pci", "--table", table_ + ".missing", "8086", "1229"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("cannot read the table"), std::string::npos) << r.err;
 
   // A directory opens but reads nothing: not a table, rather than "vendor not in it".
   r = RunTool({"pci", "--table", "/tmp", "8086", "1229"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("cannot read the table /tmp: Is a directory"), std::string::npos) << r.err;
 
   // The default table is where the help says; this sandbox has none.
   r = RunTool({"pci", "8086", "1229"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.err.find("/usr/share/zkvqat/pci.tbl"), std::string::npos) << r.err;
   EXPECT_NE(RunTool({"pci", "--help"}).out.find("/usr/share/zkvqat/pci.tbl"), std::string::npos);
 }
@@ -133,7 +97,7 @@ TEST_F(PciCommand, BadUsageExitsTwo) {
     const Result r = RunTool(full);
     std::string shown;
     for (const auto& a : args) shown += " [" + a + "]";
-    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.exit, 2) << shown;
     EXPECT_EQ(r.out, "") << shown;
     EXPECT_EQ(r.err.rfind("zkvqat pci: ", 0), 0u) << shown << ": " << r.err;
   }
@@ -144,7 +108,7 @@ TEST(SysTypeCommand, PrintsTheProbesAnswers) {
   standIn.Answer(
       {.cmd = 1, .status = 0, .host = 1, .sysID = 0x00, .extSysID = 0x1234, .third = 0x42});
   const Result r = RunTool({"systype"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out,
             "system ID: 0x00\n"
             "extended system ID: 0x1234\n"
@@ -158,14 +122,14 @@ TEST(SysTypeCommand, FailsWithoutTheSiblingLibraryOrItsAnswer) {
   {
     zkvqat_test::StandIn absent(zkvqat_test::Sibling::kAbsent);
     const Result r = RunTool({"systype"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("zkvqat systype: no system identification"), std::string::npos);
   }
   {
     zkvqat_test::StandIn noCommand(zkvqat_test::Sibling::kWithoutCommand);
     const Result r = RunTool({"systype"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
   }
   zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
@@ -173,7 +137,7 @@ TEST(SysTypeCommand, FailsWithoutTheSiblingLibraryOrItsAnswer) {
        {zkvqat_test::SiblingAnswer{.cmd = 0}, zkvqat_test::SiblingAnswer{.host = 0}}) {
     standIn.Answer(answer);
     const Result r = RunTool({"systype"});
-    EXPECT_EQ(r.status, 1) << answer.cmd << " " << answer.host;
+    EXPECT_EQ(r.exit, 1) << answer.cmd << " " << answer.host;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("zkvqat systype: no system identification", 0), 0u) << r.err;
   }
@@ -182,12 +146,12 @@ TEST(SysTypeCommand, FailsWithoutTheSiblingLibraryOrItsAnswer) {
 TEST(SysTypeCommand, BadUsageExitsTwoAndHelpZero) {
   zkvqat_test::StandIn standIn(zkvqat_test::Sibling::kComplete);
   const Result usage = RunTool({"systype", "extra"});
-  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.exit, 2);
   EXPECT_EQ(usage.out, "");
   EXPECT_EQ(usage.err,
             "zkvqat systype: unexpected argument \"extra\" (see zkvqat systype --help)\n");
   const Result help = RunTool({"systype", "--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.exit, 0);
   EXPECT_EQ(help.out.rfind("usage: zkvqat systype\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
 }

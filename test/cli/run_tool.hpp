@@ -43,11 +43,16 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// Runs the tool with the arguments; the captured output passes through
-// files in the scratch directory.
-inline Result RunTool(const std::string& scratch, const std::vector<std::string>& args) {
-  const std::string outPath = scratch + "/tool.out";
-  const std::string errPath = scratch + "/tool.err";
+// Runs the tool with the arguments and, when given, further environment
+// variables ("NAME=value"); the captured output passes through files in the
+// scratch directory.
+inline Result RunTool(const std::string& scratch, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}) {
+  // Named after this process: tests running at once may share the scratch
+  // directory (/tmp is not private to a test).
+  const std::string stem = scratch + "/tool." + std::to_string(getpid());
+  const std::string outPath = stem + ".out";
+  const std::string errPath = stem + ".err";
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(ZKVQAT_TOOL));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -58,6 +63,7 @@ inline Result RunTool(const std::string& scratch, const std::vector<std::string>
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execv(argv[0], argv.data());
     _exit(127);
   }
