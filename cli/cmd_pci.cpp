@@ -20,7 +20,8 @@ namespace zkvqat_cli {
 namespace {
 
 constexpr const char kName[] = "pci";
-constexpr const char kDefaultTable[] = "/usr/share/zkvqat/pci.tbl";
+// Installed with the tool (see cli/CMakeLists.txt).
+constexpr const char kDefaultTable[] = ZKVQAT_DEFAULT_PCI_TABLE;
 
 // Reads a 16-bit hexadecimal ID; false for anything else.
 bool ParseID(const char* text, uint16_t& id) {

@@ -72,8 +72,8 @@ TEST_F(PciCommand, FailedLookupsExitOne) {
   // The default table is where the help says; this sandbox has none.
   r = RunTool({"pci", "8086", "1229"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.err.find("/usr/share/zkvqat/pci.tbl"), std::string::npos) << r.err;
-  EXPECT_NE(RunTool({"pci", "--help"}).out.find("/usr/share/zkvqat/pci.tbl"), std::string::npos);
+  EXPECT_NE(r.err.find(ZKVQAT_DEFAULT_PCI_TABLE), std::string::npos) << r.err;
+  EXPECT_NE(RunTool({"pci", "--help"}).out.find(ZKVQAT_DEFAULT_PCI_TABLE), std::string::npos);
 }
 
 TEST_F(PciCommand, BadUsageExitsTwo) {
