@@ -244,6 +244,24 @@ TEST_F(IniStatus, UpdateValueNeverReusesAnExistingTemporaryName) {
   EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), nullptr), SM_STATUS_BAD_ARGUMENT);
 }
 
+// A replacement that fails before the file was moved aside leaves the file
+// as it was and no temporary file behind.  A directory named like the
+// backup makes the move fail.
+TEST_F(IniStatus, AFailedReplacementLeavesNoTemporaryFile) {
+  const std::string p = path("app.ini");
+  Spit(p, "[s]\nk=1\n");
+  mkdir(path("app.bak").c_str(), 0755);
+  Spit(path("app.bak/x"), "x");
+  EXPECT_EQ(Write("s", "k", "2", p), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
+  EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), path("tmp").c_str()), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_FALSE(Exists(path("tmp")));
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(box_.root()))
+    if (e.path().filename().string()[0] != '.') ++entries;
+  EXPECT_EQ(entries, 2) << "only app.ini and app.bak";
+}
+
 TEST_F(IniStatus, AppendValueStatuses) {
   mkdir(path("dir").c_str(), 0755);
   EXPECT_EQ(AppendValue("s", "k", nullptr, path().c_str()), SM_STATUS_BAD_DATA_SIZE);
