@@ -48,6 +48,10 @@ TEST_F(IniStatus, WriteRejectsBadArguments) {
       {"size too large", "s", "k", "v", 3, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
       {"size 0 with a value", "s", "k", "v", 0, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
       {"size without value", "s", "k", nullptr, 1, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
+      // The order of the checks: arguments, lengths, sizes, then the path's shape.
+      {"null section, bad size", nullptr, "k", "v", 9, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key of 256, bad size", "s", name256.c_str(), nullptr, 1, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"path ending in /, bad size", "s", "k", "v", 3, "dir/", SM_STATUS_BAD_DATA_SIZE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WriteINIFileValue_astring(c.section, c.key, c.value, c.size, c.path, 1), c.status)
@@ -149,6 +153,11 @@ TEST_F(IniStatus, ALockHeldElsewhereIsNotWaitedForWithoutTheWaitFlag) {
   EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 2, p.c_str(), 0), SM_STATUS_LOCK_FAILED);
   EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
             SM_STATUS_LOCK_FAILED);
+  // Bad arguments are told before the lock is tried.
+  EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 3, p.c_str(), 0), SM_STATUS_BAD_DATA_SIZE);
+  size = 0;
+  EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
+            SM_STATUS_BAD_ARGUMENT);
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
   const char go = 'g';
   ASSERT_EQ(write(toChild[1], &go, 1), 1);
