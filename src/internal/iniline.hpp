@@ -2,9 +2,11 @@
 //
 // A line is read as fgets with a limit of 8450 bytes would read it (at most
 // 8449 characters, the line feed included), so a longer line comes in
-// pieces, each treated as a line.  The reader keeps the length, so bytes
-// after a zero byte inside a line are copied like any other.  Views handed
-// out stay valid until the next read.
+// pieces, each treated as a line by the readers.  The reader tells which
+// pieces continue a line, so that a rewrite copies a long line whole instead
+// of ending each piece with a line feed or putting a new line between them.  The reader keeps the
+// length, so bytes after a zero byte inside a line are copied like any other.  Views handed out
+// stay valid until the next read.
 #pragma once
 
 #include <cstdio>
@@ -27,22 +29,47 @@ class IniLineReader {
   // Reads the next line or piece; false at the end of the file or on a read
   // error (tell them apart with ferror).
   bool next(FILE* fp) noexcept {
+    continues_ = midLine_;
     len_ = 0;
+    bool eof = false;
     flockfile(fp);
     while (len_ < kIniLineMax) {
       const int c = getc_unlocked(fp);
-      if (c == EOF) break;
+      if (c == EOF) {
+        eof = true;
+        break;
+      }
       buf_[len_++] = static_cast<char>(c);
       if (c == '\n') break;
     }
+    if (!eof && len_ == kIniLineMax && buf_[len_ - 1] != '\n') {
+      // A full piece: the last line of the file, or more of this line?
+      const int c = getc_unlocked(fp);
+      if (c == EOF)
+        eof = true;
+      else
+        ungetc(c, fp);
+    }
     funlockfile(fp);
+    endsFile_ = eof;
+    midLine_ = len_ != 0 && buf_[len_ - 1] != '\n' && !eof;
     return len_ != 0;
   }
   std::string_view line() const noexcept { return {buf_.get(), len_}; }
+  // The piece carries on the line of the piece before it (or the line the
+  // stream stood inside when reading began, see startInsideLine).
+  bool continues() const noexcept { return continues_; }
+  // Nothing follows the piece; a piece without line feed is the file's
+  // unterminated last line only then.
+  bool endsFile() const noexcept { return endsFile_; }
+  void startInsideLine(bool inside) noexcept { midLine_ = inside; }
 
  private:
   HeapPtr<char> buf_;
   size_t len_ = 0;
+  bool continues_ = false;
+  bool midLine_ = false;
+  bool endsFile_ = false;
 };
 
 // Parts of a view without the range check of substr (which would pull the

@@ -122,9 +122,10 @@ int32_t Update(const char* section, const char* key, const char* value, const ch
     return st;
   }
   st = ReplaceFile(path, tmpPath);
-  // The replacement could not take the file's name: the update failed, the
-  // old contents wait under the backup name, and the copy is of no use.
-  if (st == SM_STATUS_ALREADY_EXISTS) unlink(tmpPath);
+  // Unless the replacement took the file's name (0, or 270 with the backup
+  // left), the update failed and the copy is of no use: with 258 the old
+  // contents wait under the backup name, with -1 or 272 nothing changed.
+  if (st != SM_STATUS_SUCCESS && st != SM_STATUS_FILE_DELETE_FAILED) unlink(tmpPath);
   return st;
 }
 

@@ -34,11 +34,15 @@ bool WriteAll(FILE* out, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-// Writes a line that more lines will follow: the last line of a file may
-// lack its line feed, and a line written after it would be glued to it.
-bool WriteLine(FILE* out, std::string_view line) {
-  if (!WriteAll(out, line)) return false;
-  return line.back() == '\n' || std::fputc('\n', out) != EOF;
+// Whether the stream stands inside a line, after the first pieces of a
+// line longer than one read.  1 inside, 0 at a line's start, -1 when the
+// stream could not be put back.
+int InsideLine(FILE* in) {
+  const off_t pos = ftello(in);
+  if (pos <= 0 || fseeko(in, pos - 1, SEEK_SET) != 0) return 0;
+  const int c = std::getc(in);
+  if (fseeko(in, pos, SEEK_SET) != 0) return -1;
+  return c != EOF && c != '\n' ? 1 : 0;
 }
 
 // Copies the input from its position to its end.
@@ -64,8 +68,12 @@ int32_t SeekSection(std::string_view section, FILE* in, FILE* out, bool inclusiv
     if (header.kind == HeaderKind::kMalformed) return SM_STATUS_FILE_READ_FAILED;
     const bool found = header.kind == HeaderKind::kHeader && header.name == section;
     if (found) {
-      // The section's lines follow the header it was copied with.
-      if (out != nullptr && inclusive && !WriteLine(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
+      // The section's lines follow the header it was copied with: the
+      // file's unterminated last line gets its line feed.
+      if (out != nullptr && inclusive &&
+          (!WriteAll(out, line) ||
+           (line.back() != '\n' && reader.endsFile() && std::fputc('\n', out) == EOF)))
+        return SM_STATUS_FILE_WRITE_FAILED;
       return SM_STATUS_SUCCESS;
     }
     if (out != nullptr && !WriteAll(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
@@ -179,9 +187,15 @@ int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn, FIL
   IniLineReader reader;
   if (!reader.ok()) return SM_STATUS_UNSUCCESSFUL;
   const std::string_view key = pKey;
+  // The rest of a header longer than one read belongs to the header.
+  const int inside = InsideLine(fpIn);
+  if (inside < 0) return SM_STATUS_NOT_READY;
+  reader.startInsideLine(inside != 0);
 
   // Start of the run of comment and blank lines not yet written, or -1.
   off_t held = -1;
+  // The last byte written ended no line: only at the end of the file.
+  bool openLine = false;
   for (;;) {
     const off_t lineStart = ftello(fpIn);
     if (lineStart < 0 || lineStart > INT32_MAX) return SM_STATUS_UNSUCCESSFUL;
@@ -192,6 +206,14 @@ int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn, FIL
       break;
     }
     const std::string_view line = reader.line();
+    // A piece of a long line goes where its line goes: held back with a
+    // held-back run, or written after the line's first piece.
+    if (reader.continues()) {
+      if (held >= 0) continue;
+      if (!WriteAll(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
+      openLine = line.back() != '\n';
+      continue;
+    }
     std::string_view name;
     const BodyLine kind = ClassifyBodyLine(line, name);
     if (kind == BodyLine::kHeldBack) {
@@ -209,11 +231,20 @@ int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE* fpIn, FIL
       if (st != SM_STATUS_SUCCESS) return st;
       held = -1;
     }
-    if (name == key) break;  // dropped: the new line takes its place
-    if (!WriteLine(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
+    if (name == key) {
+      // Dropped, all its pieces: the new line takes its place.
+      for (bool more = line.back() != '\n' && !reader.endsFile(); more && reader.next(fpIn);)
+        more = reader.line().back() != '\n' && !reader.endsFile();
+      if (std::ferror(fpIn)) return SM_STATUS_FILE_READ_FAILED;
+      break;
+    }
+    if (!WriteAll(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
+    openLine = line.back() != '\n';
   }
 
-  if (pValue != nullptr && std::fprintf(fpOut, "%s=%s\n", pKey, pValue) < 0)
+  // A line written after the unterminated last line gets a line of its own.
+  if (pValue != nullptr && ((openLine && std::fputc('\n', fpOut) == EOF) ||
+                            std::fprintf(fpOut, "%s=%s\n", pKey, pValue) < 0))
     return SM_STATUS_FILE_WRITE_FAILED;
   const int32_t st = CopyRest(fpIn, fpOut);
   return st == SM_STATUS_NO_MEMORY ? SM_STATUS_UNSUCCESSFUL : st;
@@ -223,9 +254,13 @@ int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut) {
   if (fpIn == nullptr || fpOut == nullptr) return SM_STATUS_BAD_ARGUMENT;
   IniLineReader reader;
   if (!reader.ok()) return SM_STATUS_NO_MEMORY;
+  // The rest of a long header, and of any long line, goes with its line.
+  const int inside = InsideLine(fpIn);
+  if (inside < 0) return SM_STATUS_FILE_READ_FAILED;
+  reader.startInsideLine(inside != 0);
   while (reader.next(fpIn)) {
     const std::string_view line = reader.line();
-    if (line.front() == '[' || line.front() == '#') {
+    if (!reader.continues() && (line.front() == '[' || line.front() == '#')) {
       if (!WriteAll(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
       return CopyRest(fpIn, fpOut);
     }

@@ -2,11 +2,11 @@
 //
 // A child process rewrites the values of a section over and over until it
 // is killed with SIGKILL after a random delay; the parent then reads the
-// file, which rolls back an interrupted replacement.  Every key must hold
-// its value from before the trial or one written during it, and the file
-// must be exactly the expected layout.  The number of trials comes from
-// ZKVQAT_INI_CRASH_TRIALS (default 40); the ini-crash-long target runs
-// hundreds.
+// file, which rolls back an interrupted replacement.  The keys must hold a
+// state the writer passed through (each key its old value or a new one),
+// with every write that returned success and at most the one that was cut
+// off, and the file must be exactly the expected layout.  The number of trials
+// comes from ZKVQAT_INI_CRASH_TRIALS (default 40); the ini-crash-long target runs hundreds.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,17 +78,32 @@ TEST_F(IniCrash, AKilledWriterLeavesOldOrNewValues) {
     if (pid == 0) {
       close(ready[0]);
       (void)!write(ready[1], "r", 1);
+      // One byte per write that returned: "w" done, "F" failed.
       for (long gen = trial * kGenerationsPerTrial;; ++gen)
-        for (int i = 0; i < kKeys; ++i) Write("s", Key(i).c_str(), Value(gen).c_str(), file);
+        for (int i = 0; i < kKeys; ++i) {
+          const bool done = Write("s", Key(i).c_str(), Value(gen).c_str(), file) == 0;
+          (void)!write(ready[1], done ? "w" : "F", 1);
+        }
     }
     close(ready[1]);
     char r;
     ASSERT_EQ(read(ready[0], &r, 1), 1);
-    close(ready[0]);
     usleep(static_cast<useconds_t>(delayUs(rng)));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    long finished = 0;
+    bool failed = false;
+    char report[4096];
+    for (ssize_t n; (n = read(ready[0], report, sizeof report)) > 0;)
+      for (ssize_t b = 0; b < n; ++b) {
+        if (report[b] == 'w')
+          ++finished;
+        else
+          failed = true;
+      }
+    close(ready[0]);
+    ASSERT_FALSE(failed) << "a write failed";
 
     if (Exists(backup)) ++backupLeft;
     if (!Exists(file)) ++fileMissing;
@@ -100,15 +115,34 @@ TEST_F(IniCrash, AKilledWriterLeavesOldOrNewValues) {
       }
     }
 
+    std::array<long, kKeys> now{};
     for (int i = 0; i < kKeys; ++i) {
       const ReadResult got = Read("s", Key(i).c_str(), file);
       ASSERT_EQ(got.status, SM_STATUS_SUCCESS) << Key(i);
-      const long gen = GenerationOf(got.text);
-      ASSERT_TRUE(gen == seen[i] ||
-                  (gen >= trial * kGenerationsPerTrial && gen < (trial + 1) * kGenerationsPerTrial))
-          << Key(i) << " holds generation " << gen << ", before the trial " << seen[i];
-      seen[i] = gen;
+      now[i] = GenerationOf(got.text);
     }
+    // The writer went through its keys in order, one generation after the
+    // other, so the file must hold a state it passed through: nothing new,
+    // or the first keys at some generation and the others one behind (at
+    // their values from before the trial when that is the first one).  A
+    // lost update or a roll-back past a finished write fails here.
+    const long first = trial * kGenerationsPerTrial;
+    const long gen = now[0];
+    long writes = 0;  // the writes the file holds
+    if (gen < first || gen >= first + kGenerationsPerTrial) {
+      ASSERT_EQ(now, seen) << "k0 holds generation " << gen << ", before the trial " << seen[0];
+    } else {
+      int done = 0;
+      while (done < kKeys && now[done] == gen) ++done;
+      for (int i = done; i < kKeys; ++i)
+        ASSERT_EQ(now[i], gen == first ? seen[i] : gen - 1)
+            << Key(i) << " after " << done << " keys of generation " << gen;
+      writes = (gen - first) * kKeys + done;
+    }
+    // Every write that returned success is kept; the one cut off may be.
+    ASSERT_TRUE(writes == finished || writes == finished + 1)
+        << "the file holds " << writes << " writes, " << finished << " had finished";
+    seen = now;
     ASSERT_EQ(Slurp(file), Layout(seen)) << "the file is damaged";
     ASSERT_FALSE(Exists(backup));
   }

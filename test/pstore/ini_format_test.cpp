@@ -1,6 +1,7 @@
 // ini_format_test.cpp - the INI file format both ways: what readers find in
 // a file text, what a write makes of a file text, the section and key lists
 // and the default value of a failed read.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -117,6 +118,45 @@ TEST_F(IniFormat, WritesChangeOnlyTheirLine) {
       EXPECT_EQ(ModeOf(path()), 0664u) << what;
     }
   }
+}
+
+// Lines longer than one read come in pieces; a rewrite must put the pieces
+// back together unchanged, not end each piece with a line feed.
+TEST_F(IniFormat, RewritesKeepLongLinesWhole) {
+  const std::string longValue = "long=" + std::string(9000, 'x') + "\n";
+  const std::string longHeader = "[s]" + std::string(9000, 'y') + "\n";
+  // The longest value line with a carriage return is one byte over a read.
+  const std::string crlf = std::string(255, 'c') + "=" + std::string(8192, 'v') + "\r\n";
+  struct Case {
+    std::string before;
+    const char* key;
+    const char* value;
+    std::string after;
+  } cases[] = {
+      {"[s]\nk=1\n" + longValue, "j", "2", "[s]\nk=1\n" + longValue + "j=2\n"},
+      {"[s]\n" + longValue + "k=1\n", "k", "2", "[s]\n" + longValue + "k=2\n"},
+      // The line replaced goes with all its pieces.
+      {"[s]\nk=" + std::string(9000, 'o') + "\nj=1\n", "k", "2", "[s]\nk=2\nj=1\n"},
+      {longHeader + "k=1\n", "k", "2", longHeader + "k=2\n"},
+      {"[s]\n" + crlf + "k=1\n", "k", "2", "[s]\n" + crlf + "k=2\n"},
+      {"[s]\n" + crlf, "j", "2", "[s]\n" + crlf + "j=2\n"},
+      // A last line of exactly one read without its line feed still ends.
+      {"[s]\n" + std::string(8449, 'z'), "j", "2", "[s]\n" + std::string(8449, 'z') + "\nj=2\n"},
+  };
+  for (const Case& c : cases) {
+    Spit(path(), c.before);
+    EXPECT_EQ(Write("s", c.key, c.value, path()), SM_STATUS_SUCCESS) << c.before.substr(0, 20);
+    const std::string got = Slurp(path());
+    // The texts are too long to print: where they part is enough.
+    const auto diff = std::mismatch(got.begin(), got.end(), c.after.begin(), c.after.end());
+    EXPECT_TRUE(got == c.after) << c.before.substr(0, 20) << ": sizes " << got.size() << " and "
+                                << c.after.size() << ", first difference at "
+                                << (diff.first - got.begin());
+  }
+  // Deleting a section: the rest of a long line is no header of its own.
+  Spit(path(), "[s]\nx=" + std::string(8447, 'a') + "[t]\n[u]\ny=1\n");
+  EXPECT_EQ(Write("s", nullptr, nullptr, path()), SM_STATUS_SUCCESS);
+  EXPECT_EQ(Slurp(path()), "[u]\ny=1\n");
 }
 
 TEST_F(IniFormat, WritingToAMissingFileInAMissingFileDeletesNothing) {

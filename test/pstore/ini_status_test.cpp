@@ -48,6 +48,10 @@ TEST_F(IniStatus, WriteRejectsBadArguments) {
       {"size too large", "s", "k", "v", 3, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
       {"size 0 with a value", "s", "k", "v", 0, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
       {"size without value", "s", "k", nullptr, 1, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
+      // The order of the checks: arguments, lengths, sizes, then the path's shape.
+      {"null section, bad size", nullptr, "k", "v", 9, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key of 256, bad size", "s", name256.c_str(), nullptr, 1, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"path ending in /, bad size", "s", "k", "v", 3, "dir/", SM_STATUS_BAD_DATA_SIZE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WriteINIFileValue_astring(c.section, c.key, c.value, c.size, c.path, 1), c.status)
@@ -149,6 +153,11 @@ TEST_F(IniStatus, ALockHeldElsewhereIsNotWaitedForWithoutTheWaitFlag) {
   EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 2, p.c_str(), 0), SM_STATUS_LOCK_FAILED);
   EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
             SM_STATUS_LOCK_FAILED);
+  // Bad arguments are told before the lock is tried.
+  EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 3, p.c_str(), 0), SM_STATUS_BAD_DATA_SIZE);
+  size = 0;
+  EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
+            SM_STATUS_BAD_ARGUMENT);
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
   const char go = 'g';
   ASSERT_EQ(write(toChild[1], &go, 1), 1);
@@ -242,6 +251,24 @@ TEST_F(IniStatus, UpdateValueNeverReusesAnExistingTemporaryName) {
   EXPECT_FALSE(Exists(path("tmp")));
   EXPECT_EQ(UpdateValue(nullptr, "k", "2", p.c_str(), path("tmp").c_str()), SM_STATUS_BAD_ARGUMENT);
   EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), nullptr), SM_STATUS_BAD_ARGUMENT);
+}
+
+// A replacement that fails before the file was moved aside leaves the file
+// as it was and no temporary file behind.  A directory named like the
+// backup makes the move fail.
+TEST_F(IniStatus, AFailedReplacementLeavesNoTemporaryFile) {
+  const std::string p = path("app.ini");
+  Spit(p, "[s]\nk=1\n");
+  mkdir(path("app.bak").c_str(), 0755);
+  Spit(path("app.bak/x"), "x");
+  EXPECT_EQ(Write("s", "k", "2", p), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
+  EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), path("tmp").c_str()), SM_STATUS_UNSUCCESSFUL);
+  EXPECT_FALSE(Exists(path("tmp")));
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(box_.root()))
+    if (e.path().filename().string()[0] != '.') ++entries;
+  EXPECT_EQ(entries, 2) << "only app.ini and app.bak";
 }
 
 TEST_F(IniStatus, AppendValueStatuses) {
