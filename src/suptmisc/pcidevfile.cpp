@@ -30,12 +30,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <array>
 #include <cstring>
 #include <string_view>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZKVQAT_PCI_SSE2 1
+#include <immintrin.h>
+#define ZKVQAT_PCI_SIMD 1
 #endif
 
 #include "internal/heap.hpp"
@@ -52,6 +53,9 @@ constexpr size_t kBufferSize = kBlockSize + kLineMax;
 // window holds a line feed has no piece cut by the limit.
 constexpr size_t kWindow = 4096;
 static_assert(2 * kWindow < kLineMax);
+
+// How far into its line the scan reads the ID of a vendor line.
+constexpr size_t kIDReach = 64;
 
 // An ID that no wanted ID equals.
 constexpr int32_t kNoID = -1;
@@ -71,69 +75,254 @@ class FileDescriptor {
   int fd_;
 };
 
+bool IsCut(char c) {
+  return c == ';' || c == '\r' || c == '\n' || c == '\0';
+}
+
+constexpr int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsScanBlank(char c) {
+  return c == ' ' || c == '\v' || c == '\f';
+}
+
+// The field read as "%04X" reads it, as an unsigned 16-bit number, or kNoID
+// when it holds no number.
+int32_t ParseID(std::string_view field) {
+  size_t i = 0;
+  while (i < field.size() && IsScanBlank(field[i])) ++i;
+  const size_t limit = i + 4 < field.size() ? i + 4 : field.size();
+  bool negative = false;
+  if (i < limit && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  uint32_t value = 0;
+  bool digits = false;
+  if (i + 1 < limit && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) {
+    // "0x" without a digit after it still reads as the number 0.
+    digits = true;
+    i += 2;
+  }
+  for (; i < limit; ++i) {
+    const int d = HexDigit(field[i]);
+    if (d < 0) break;
+    value = value * 16 + static_cast<uint32_t>(d);
+    digits = true;
+  }
+  if (!digits) return kNoID;
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value & 0xFFFFu);
+}
+
 bool IsVendorCandidate(char c) {
   return c == 'V' || c == 'v' || c == '\t';
 }
 
-#if ZKVQAT_PCI_SSE2
-// From the piece start begin, the start of the first piece in
-// [begin, end) that begins with "V", "v" or a tab, every piece before it
-// being a whole line; or, where that cannot be told, the start of a piece at
-// or before which the caller continues exactly.
-__attribute__((target("sse2"))) size_t SkipToVendorCandidate(const char* buf, size_t begin,
-                                                             size_t end) {
-  if (begin >= end || IsVendorCandidate(buf[begin])) return begin;
-  const __m128i lineFeed = _mm_set1_epi8('\n');
+// Whether buf[i] is "V" or "v" and a tab follows it.
+bool IsVendorPair(const char* buf, size_t i) {
+  return (buf[i] | 0x20) == 'v' && buf[i + 1] == '\t';
+}
+
+// 1 for the bytes that are hexadecimal digits.
+constexpr std::array<uint8_t, 256> kHexDigit = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = HexDigit(static_cast<char>(c)) >= 0;
+  return t;
+}();
+
+// The skipping of lines under vendors nobody asked for.  Within the bytes
+// [begin, end), begin being a piece start, it looks at each "V" or "v"
+// followed by a tab and tells whether it starts the line of the wanted
+// vendor (or a line the exact path must look at).
+class VendorScan {
+ public:
+  static constexpr size_t kNone = ~static_cast<size_t>(0);
+
+  VendorScan(const char* buf, size_t begin, size_t end, int32_t wantVendor)
+      : buf_(buf), begin_(begin), end_(end), want_(wantVendor) {
+    static const char kDigits[] = "0123456789abcdef";
+    char text[4];
+    for (int k = 0; k < 4; ++k) text[k] = kDigits[(wantVendor >> (12 - 4 * k)) & 0xF];
+    std::memcpy(&wantText_, text, 4);
+  }
+
+  const char* buf() const { return buf_; }
+  size_t end() const { return end_; }
+
+  // For the pair "V", tab at i (begin < i, i + 1 < end): the start of its
+  // line when the line may be the wanted vendor's, otherwise kNone.
+  size_t Check(size_t i) const {
+    // Only at a line start, after its leading tabs; elsewhere (inside a
+    // name, say) the pair is text.
+    size_t j = i;
+    while (j > begin_ && buf_[j - 1] == '\t') --j;
+    if (j != begin_ && buf_[j - 1] != '\n') return kNone;
+    // Far into a line the piece limit may cut it: the exact path decides.
+    if (i - j >= kIDReach || end_ - i < 6) return j;
+    // Four hexadecimal digits right after the tab are the whole ID as
+    // "%04X" reads it; nothing else is read here.
+    uint32_t text;
+    std::memcpy(&text, buf_ + i + 2, 4);
+    if ((text | 0x20202020u) == wantText_) return j;
+    const auto* u = reinterpret_cast<const unsigned char*>(buf_ + i + 2);
+    if (kHexDigit[u[0]] & kHexDigit[u[1]] & kHexDigit[u[2]] & kHexDigit[u[3]]) return kNone;
+    return Slow(i, j);
+  }
+
+ private:
+  // Any other ID field, read as the exact path reads it.  A field that runs
+  // to the end of the bytes at hand, or far into the line, is left to that
+  // path.
+  size_t Slow(size_t i, size_t j) const {
+    size_t k = i + 1;
+    while (k < end_ && buf_[k] == '\t') ++k;
+    const size_t idStart = k;
+    while (k < end_ && buf_[k] != '\t' && !IsCut(buf_[k])) ++k;
+    if (k >= end_ || k - j >= kIDReach) return j;
+    return ParseID(std::string_view(buf_ + idStart, k - idStart)) == want_ ? j : kNone;
+  }
+
+  const char* buf_;
+  size_t begin_, end_;
+  int32_t want_;
+  uint32_t wantText_;  // the wanted ID as four lower-case digits
+};
+
+// What a scan kernel found: a line start for the exact path (found), or the
+// position at which it stopped.
+struct ScanResult {
+  size_t pos;
+  bool found;
+};
+
+// The scan kernels look at each position p.. below stop for "V" or "v"
+// followed by a tab and hand each one to VendorScan::Check.  A vector step
+// reads the bytes [p, p + 65), so the steps end where fewer remain, and a
+// step may end past stop by less than a step.
+ScanResult ScanScalar(const VendorScan& s, size_t p, size_t stop) {
+  for (; p < stop; ++p)
+    if (IsVendorPair(s.buf(), p))
+      if (const size_t j = s.Check(p); j != VendorScan::kNone) return {j, true};
+  return {p, false};
+}
+
+#if ZKVQAT_PCI_SIMD
+__attribute__((target("sse2"))) ScanResult ScanSse2(const VendorScan& s, size_t p, size_t stop) {
+  const char* buf = s.buf();
   const __m128i lowerV = _mm_set1_epi8('v');
   const __m128i caseBit = _mm_set1_epi8(0x20);
   const __m128i tab = _mm_set1_epi8('\t');
-  size_t p = begin;
-  size_t windowEnd = begin + kWindow;
-  __m128i seen = _mm_setzero_si128();  // line feeds of the current window
-  // Each step reads buf[p, p + 65): the 64 bytes and the one after.
-  while (p + 65 <= end) {
-    __m128i hits = _mm_setzero_si128();
-    for (int k = 0; k < 64; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k + 1));
-      const __m128i nl = _mm_cmpeq_epi8(x, lineFeed);
-      seen = _mm_or_si128(seen, nl);
-      const __m128i next =
-          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(y, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
-      hits = _mm_or_si128(hits, _mm_and_si128(nl, next));
+  for (; p < stop && p + 65 <= s.end(); p += 64) {
+    __m128i m[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k + 1));
+      m[k] =
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
     }
-    if (_mm_movemask_epi8(hits) != 0) {
-      for (int k = 0; k < 64; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k + 1));
-        const __m128i next =
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(y, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
-        const unsigned m = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, lineFeed), next)));
-        if (m != 0) return p + k + static_cast<size_t>(__builtin_ctz(m)) + 1;
+    const __m128i any = _mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3]));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    for (int k = 0; k < 4; ++k)
+      for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m[k])); bits != 0;
+           bits &= bits - 1) {
+        const size_t j = s.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(bits)));
+        if (j != VendorScan::kNone) return {j, true};
       }
-    }
-    p += 64;
-    if (p >= windowEnd) {
-      if (_mm_movemask_epi8(seen) == 0) break;
-      seen = _mm_setzero_si128();
-      windowEnd = p + kWindow;
-    }
   }
-  // Continue exactly from the last piece start before p.
-  for (size_t i = p; i > begin; --i)
-    if (buf[i - 1] == '\n') return i;
-  return begin;
+  return ScanScalar(s, p, stop);
 }
 
-bool HaveSse2() {
-#if defined(__SSE2__)
-  return true;
-#else
-  return __builtin_cpu_supports("sse2");
-#endif
+__attribute__((target("avx2"))) ScanResult ScanAvx2(const VendorScan& s, size_t p, size_t stop) {
+  const char* buf = s.buf();
+  const __m256i lowerV = _mm256_set1_epi8('v');
+  const __m256i caseBit = _mm256_set1_epi8(0x20);
+  const __m256i tab = _mm256_set1_epi8('\t');
+  for (; p < stop && p + 65 <= s.end(); p += 64) {
+    __m256i m[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k));
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k + 1));
+      m[k] = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), lowerV),
+                              _mm256_cmpeq_epi8(y, tab));
+    }
+    const __m256i any = _mm256_or_si256(m[0], m[1]);
+    if (_mm256_testz_si256(any, any)) continue;
+    for (int k = 0; k < 2; ++k)
+      for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m[k])); bits != 0;
+           bits &= bits - 1) {
+        const size_t j = s.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(bits)));
+        if (j != VendorScan::kNone) return {j, true};
+      }
+  }
+  return ScanScalar(s, p, stop);
 }
 #endif
+
+enum class Kernel { kScalar, kSse2, kAvx2 };
+
+Kernel PickKernel() {
+#if ZKVQAT_PCI_SIMD
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Kernel::kAvx2;
+#if defined(__SSE2__)
+  return Kernel::kSse2;
+#else
+  if (__builtin_cpu_supports("sse2")) return Kernel::kSse2;
+#endif
+#endif
+  return Kernel::kScalar;
+}
+
+ScanResult Scan(Kernel kernel, const VendorScan& s, size_t p, size_t stop) {
+  switch (kernel) {
+#if ZKVQAT_PCI_SIMD
+    case Kernel::kAvx2:
+      return ScanAvx2(s, p, stop);
+    case Kernel::kSse2:
+      return ScanSse2(s, p, stop);
+#endif
+    default:
+      return ScanScalar(s, p, stop);
+  }
+}
+
+// From the piece start begin, a piece start in [begin, end] such that no
+// piece before it is the vendor line of wantVendor: the start of a line that
+// may be that line, or where the scan could not tell further.  The caller
+// goes on piece by piece from there.
+//
+// A vendor line begins at a line start with tabs, then "V" or "v", then a
+// tab.  A line start is always a piece start, but a line longer than the
+// limit holds further piece starts that may begin anywhere, so the scan only
+// trusts lines it knows to be shorter: before each window of kWindow bytes
+// it checks that the window holds a line feed.  Two windows span less than a
+// piece, so no line before a position the scan reaches is cut.
+size_t SkipToVendor(Kernel kernel, const char* buf, size_t begin, size_t end, int32_t wantVendor) {
+  if (begin >= end || IsVendorCandidate(buf[begin])) return begin;
+  const VendorScan scan(buf, begin, end, wantVendor);
+  size_t p = begin + 1;    // next position to look at for "V"
+  size_t checked = begin;  // each window below holds a line feed
+  while (p + 1 < end) {
+    if (p >= checked) {
+      const size_t n = end - checked < kWindow ? end - checked : kWindow;
+      if (std::memchr(buf + checked, '\n', n) == nullptr) break;
+      checked += kWindow;
+    }
+    const ScanResult r = Scan(kernel, scan, p, checked < end - 1 ? checked : end - 1);
+    if (r.found) return r.pos;
+    p = r.pos;
+  }
+  // Go on exactly from the last line start before p.
+  if (p > end) p = end;
+  if (const void* nl = memrchr(buf + begin, '\n', p - begin))
+    return static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
+  return begin;
+}
 
 // Hands out the pieces of a file one by one.  A piece stays valid until the
 // next call.  A read error ends the file like its end does.
@@ -141,11 +330,10 @@ class PieceReader {
  public:
   PieceReader(int fd, char* buffer) : fd_(fd), buf_(buffer) {}
 
-  // Skips whole lines up to the next piece that may be a vendor record.
-  void SkipToVendor() {
-#if ZKVQAT_PCI_SSE2
-    if (sse2_) begin_ = SkipToVendorCandidate(buf_, begin_, end_);
-#endif
+  // Skips whole lines up to the next piece that may be the vendor record
+  // of wantVendor.
+  void SkipToVendor(int32_t wantVendor) {
+    begin_ = ::SkipToVendor(kernel_, buf_, begin_, end_, wantVendor);
   }
 
   bool Next(std::string_view& piece) {
@@ -190,17 +378,11 @@ class PieceReader {
 
   int fd_;
   char* buf_;
-#if ZKVQAT_PCI_SSE2
-  bool sse2_ = HaveSse2();
-#endif
+  Kernel kernel_ = PickKernel();
   size_t begin_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
 };
-
-bool IsCut(char c) {
-  return c == ';' || c == '\r' || c == '\n' || c == '\0';
-}
 
 // The first three fields of a piece.  The text of a line is the piece up to
 // its first zero byte, ";", carriage return or line feed; runs of tabs
@@ -239,46 +421,6 @@ struct Record {
     return field;
   }
 };
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool IsScanBlank(char c) {
-  return c == ' ' || c == '\v' || c == '\f';
-}
-
-// The field read as "%04X" reads it, as an unsigned 16-bit number, or kNoID
-// when it holds no number.
-int32_t ParseID(std::string_view field) {
-  size_t i = 0;
-  while (i < field.size() && IsScanBlank(field[i])) ++i;
-  const size_t limit = i + 4 < field.size() ? i + 4 : field.size();
-  bool negative = false;
-  if (i < limit && (field[i] == '+' || field[i] == '-')) {
-    negative = field[i] == '-';
-    ++i;
-  }
-  uint32_t value = 0;
-  bool digits = false;
-  if (i + 1 < limit && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) {
-    // "0x" without a digit after it still reads as the number 0.
-    digits = true;
-    i += 2;
-  }
-  for (; i < limit; ++i) {
-    const int d = HexDigit(field[i]);
-    if (d < 0) break;
-    value = value * 16 + static_cast<uint32_t>(d);
-    digits = true;
-  }
-  if (!digits) return kNoID;
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value & 0xFFFFu);
-}
 
 // The record type of a line in lower case, or 0 for a type this table does
 // not know.  Looks only at the first field.
@@ -334,7 +476,7 @@ uint32_t SuptMISCReadPCIDevFile(uint16_t vendorID, uint16_t deviceID, uint16_t s
   PieceReader reader(file.get(), buffer.get());
   std::string_view piece;
   for (;;) {
-    if (vendor != want.vendor && !deviceFound) reader.SkipToVendor();
+    if (vendor != want.vendor && !deviceFound) reader.SkipToVendor(want.vendor);
     if (!reader.Next(piece)) break;
     const char type = RecordType(piece);
     if (type == 0) continue;
