@@ -9,16 +9,22 @@
 // three to count.
 //
 // Most of a large table lies under vendors nobody asked for.  Under such a
-// vendor only a "V" line can change the outcome (and a "D" line once a device
-// was found, which stops the reading), so the other lines are skipped after a
-// look at their first field.  Where the processor has SSE2 (every x86_64, and
-// every 32-bit x86 of this century; checked at run time, the product build
-// does not assume it) the skipping goes 64 bytes at a time, looking only for
-// a line feed followed by "V", "v" or a tab.  Pieces cut by the limit would
-// start elsewhere, so that scan only trusts stretches in which every window
-// of kWindow bytes holds a line feed (then no line reaches the limit) and
-// leaves anything else to the exact piece-by-piece path.  That keeps a lookup
-// close to the cost of reading the file once.
+// vendor only the "V" line of the wanted vendor can change the outcome (no
+// vendor was found yet, or the reading would have stopped), so everything
+// else is skipped by a scan for "V" or "v" followed by a tab: with AVX2 or
+// SSE2 where the processor has them (checked at run time; the product build
+// assumes neither), 128 bytes at a time, otherwise byte by byte.  Each such
+// pair is looked at in scalar code: it counts only at a line start (after
+// leading tabs), and a vendor line whose ID is four hexadecimal digits other
+// than the wanted ones is passed over right there.  Pieces cut by the limit
+// start elsewhere than at line starts, so the scan only trusts stretches in
+// which every window of kWindow bytes holds a line feed (then no line there
+// reaches the limit) and leaves anything else to the exact piece-by-piece
+// path.  That keeps a lookup near the cost of reading the file once.
+//
+// The file is read, not mapped: on the machines measured, setting up and
+// tearing down the mapping of a table of this size costs more than copying
+// it.
 //
 // The IDs are read as "%04X" reads them (optional blanks, sign and "0x", up
 // to four characters in all), by hand, because a scanf call per line would
@@ -29,8 +35,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -44,15 +51,21 @@
 namespace {
 
 constexpr size_t kLineMax = SUPTMISC_PCI_LINE_MAX;
-// Bytes read from the file at a time; the buffer holds one block plus the
-// unfinished piece carried over from the block before.
+// Bytes read from the file at a time.  The buffer holds room for the
+// unfinished piece carried over from the block before (less than a piece),
+// then the block, which always lands at the same 64-byte aligned place, so
+// every read asks for a whole block at an aligned address.
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kBufferSize = kBlockSize + kLineMax;
+constexpr size_t kAlign = 64;
+constexpr size_t kCarryRoom = (kLineMax + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kBufferSize = kAlign + kCarryRoom + kBlockSize;
 
 // Two consecutive windows span less than a piece: a stretch in which every
-// window holds a line feed has no piece cut by the limit.
+// window holds a line feed has no piece cut by the limit.  The vector scan
+// may look up to one step (kStep bytes) past the windows checked.
 constexpr size_t kWindow = 4096;
-static_assert(2 * kWindow < kLineMax);
+constexpr size_t kStep = 128;
+static_assert(2 * kWindow < kLineMax && kWindow + kStep < kLineMax);
 
 // How far into its line the scan reads the ID of a vendor line.
 constexpr size_t kIDReach = 64;
@@ -154,9 +167,16 @@ class VendorScan {
   const char* buf() const { return buf_; }
   size_t end() const { return end_; }
 
+  // Whether the window at w (or what of it lies before end) holds a line
+  // feed.
+  bool LineFeedIn(size_t w) const {
+    const size_t n = end_ - w < kWindow ? end_ - w : kWindow;
+    return std::memchr(buf_ + w, '\n', n) != nullptr;
+  }
+
   // For the pair "V", tab at i (begin < i, i + 1 < end): the start of its
   // line when the line may be the wanted vendor's, otherwise kNone.
-  size_t Check(size_t i) const {
+  __attribute__((always_inline)) size_t Check(size_t i) const {
     // Only at a line start, after its leading tabs; elsewhere (inside a
     // name, say) the pair is text.
     size_t j = i;
@@ -193,73 +213,93 @@ class VendorScan {
   uint32_t wantText_;  // the wanted ID as four lower-case digits
 };
 
-// What a scan kernel found: a line start for the exact path (found), or the
-// position at which it stopped.
-struct ScanResult {
-  size_t pos;
-  bool found;
+// Where a scan stands: the next position to look at for "V", and the end of
+// the windows known to hold a line feed each (from the scan's start on).
+struct ScanState {
+  size_t p;
+  size_t checked;
 };
 
-// The scan kernels look at each position p.. below stop for "V" or "v"
-// followed by a tab and hand each one to VendorScan::Check.  A vector step
-// reads the bytes [p, p + 65), so the steps end where fewer remain, and a
-// step may end past stop by less than a step.
-ScanResult ScanScalar(const VendorScan& s, size_t p, size_t stop) {
-  for (; p < stop; ++p)
-    if (IsVendorPair(s.buf(), p))
-      if (const size_t j = s.Check(p); j != VendorScan::kNone) return {j, true};
-  return {p, false};
-}
-
 #if ZKVQAT_PCI_SIMD
-__attribute__((target("sse2"))) ScanResult ScanSse2(const VendorScan& s, size_t p, size_t stop) {
-  const char* buf = s.buf();
+// The vector kernels look at the positions from s.p on for "V" or "v"
+// followed by a tab, kStep at a time, and hand each one to VendorScan::Check.
+// They return the line start Check gave, or kNone where fewer than kStep + 1
+// bytes remain or a window holds no line feed; the state then tells where
+// they stopped.  A step may end past the checked windows by less than a
+// step, which the window rule allows.
+__attribute__((target("sse2"))) size_t ScanSse2(const VendorScan& scan, ScanState& s) {
+  const char* buf = scan.buf();
+  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
   const __m128i lowerV = _mm_set1_epi8('v');
   const __m128i caseBit = _mm_set1_epi8(0x20);
   const __m128i tab = _mm_set1_epi8('\t');
-  for (; p < stop && p + 65 <= s.end(); p += 64) {
-    __m128i m[4];
-    for (int k = 0; k < 4; ++k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k + 1));
-      m[k] =
-          _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  while (s.p < vecEnd) {
+    if (s.p >= s.checked) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + s.checked));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, lineFeed)) == 0 && !scan.LineFeedIn(s.checked))
+        return VendorScan::kNone;
+      s.checked += kWindow;
     }
-    const __m128i any = _mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3]));
-    if (_mm_movemask_epi8(any) == 0) continue;
-    for (int k = 0; k < 4; ++k)
-      for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m[k])); bits != 0;
-           bits &= bits - 1) {
-        const size_t j = s.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(bits)));
-        if (j != VendorScan::kNone) return {j, true};
+    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    for (size_t p = s.p; p < stop; p += kStep, s.p = p) {
+      __m128i m[8];
+      for (int k = 0; k < 8; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k + 1));
+        m[k] =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
       }
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3])),
+                       _mm_or_si128(_mm_or_si128(m[4], m[5]), _mm_or_si128(m[6], m[7])));
+      if (_mm_movemask_epi8(any) == 0) continue;
+      for (int k = 0; k < 8; ++k)
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m[k])); bits != 0;
+             bits &= bits - 1) {
+          const size_t j = scan.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(bits)));
+          if (j != VendorScan::kNone) return j;
+        }
+    }
   }
-  return ScanScalar(s, p, stop);
+  return VendorScan::kNone;
 }
 
-__attribute__((target("avx2"))) ScanResult ScanAvx2(const VendorScan& s, size_t p, size_t stop) {
-  const char* buf = s.buf();
+__attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanState& s) {
+  const char* buf = scan.buf();
+  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
   const __m256i lowerV = _mm256_set1_epi8('v');
   const __m256i caseBit = _mm256_set1_epi8(0x20);
   const __m256i tab = _mm256_set1_epi8('\t');
-  for (; p < stop && p + 65 <= s.end(); p += 64) {
-    __m256i m[2];
-    for (int k = 0; k < 2; ++k) {
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k));
-      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k + 1));
-      m[k] = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), lowerV),
-                              _mm256_cmpeq_epi8(y, tab));
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  while (s.p < vecEnd) {
+    if (s.p >= s.checked) {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + s.checked));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(w, lineFeed)) == 0 && !scan.LineFeedIn(s.checked))
+        return VendorScan::kNone;
+      s.checked += kWindow;
     }
-    const __m256i any = _mm256_or_si256(m[0], m[1]);
-    if (_mm256_testz_si256(any, any)) continue;
-    for (int k = 0; k < 2; ++k)
-      for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m[k])); bits != 0;
-           bits &= bits - 1) {
-        const size_t j = s.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(bits)));
-        if (j != VendorScan::kNone) return {j, true};
+    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    for (size_t p = s.p; p < stop; p += kStep, s.p = p) {
+      __m256i m[4];
+      for (int k = 0; k < 4; ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k));
+        const __m256i y =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k + 1));
+        m[k] = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), lowerV),
+                                _mm256_cmpeq_epi8(y, tab));
       }
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(m[0], m[1]), _mm256_or_si256(m[2], m[3]));
+      if (_mm256_testz_si256(any, any)) continue;
+      for (int k = 0; k < 4; ++k)
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m[k])); bits != 0;
+             bits &= bits - 1) {
+          const size_t j = scan.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(bits)));
+          if (j != VendorScan::kNone) return j;
+        }
+    }
   }
-  return ScanScalar(s, p, stop);
+  return VendorScan::kNone;
 }
 #endif
 
@@ -278,19 +318,6 @@ Kernel PickKernel() {
   return Kernel::kScalar;
 }
 
-ScanResult Scan(Kernel kernel, const VendorScan& s, size_t p, size_t stop) {
-  switch (kernel) {
-#if ZKVQAT_PCI_SIMD
-    case Kernel::kAvx2:
-      return ScanAvx2(s, p, stop);
-    case Kernel::kSse2:
-      return ScanSse2(s, p, stop);
-#endif
-    default:
-      return ScanScalar(s, p, stop);
-  }
-}
-
 // From the piece start begin, a piece start in [begin, end] such that no
 // piece before it is the vendor line of wantVendor: the start of a line that
 // may be that line, or where the scan could not tell further.  The caller
@@ -300,25 +327,41 @@ ScanResult Scan(Kernel kernel, const VendorScan& s, size_t p, size_t stop) {
 // tab.  A line start is always a piece start, but a line longer than the
 // limit holds further piece starts that may begin anywhere, so the scan only
 // trusts lines it knows to be shorter: before each window of kWindow bytes
-// it checks that the window holds a line feed.  Two windows span less than a
-// piece, so no line before a position the scan reaches is cut.
+// it checks that the window holds a line feed.  Every line feed before the
+// end of the window after the checked ones then lies less than two windows
+// from the one before it (or from begin), less than a piece.  The scan never
+// looks further than that.
 size_t SkipToVendor(Kernel kernel, const char* buf, size_t begin, size_t end, int32_t wantVendor) {
   if (begin >= end || IsVendorCandidate(buf[begin])) return begin;
   const VendorScan scan(buf, begin, end, wantVendor);
-  size_t p = begin + 1;    // next position to look at for "V"
-  size_t checked = begin;  // each window below holds a line feed
-  while (p + 1 < end) {
-    if (p >= checked) {
-      const size_t n = end - checked < kWindow ? end - checked : kWindow;
-      if (std::memchr(buf + checked, '\n', n) == nullptr) break;
-      checked += kWindow;
-    }
-    const ScanResult r = Scan(kernel, scan, p, checked < end - 1 ? checked : end - 1);
-    if (r.found) return r.pos;
-    p = r.pos;
+  ScanState s{begin + 1, begin};
+  size_t j = VendorScan::kNone;
+  switch (kernel) {
+#if ZKVQAT_PCI_SIMD
+    case Kernel::kAvx2:
+      j = ScanAvx2(scan, s);
+      break;
+    case Kernel::kSse2:
+      j = ScanSse2(scan, s);
+      break;
+#endif
+    default:
+      break;
   }
-  // Go on exactly from the last line start before p.
-  if (p > end) p = end;
+  if (j != VendorScan::kNone) return j;
+  // What the kernel left, one position at a time.
+  while (s.p + 1 < end) {
+    if (s.p >= s.checked) {
+      if (!scan.LineFeedIn(s.checked)) break;
+      s.checked += kWindow;
+    }
+    const size_t stop = s.checked < end - 1 ? s.checked : end - 1;
+    for (; s.p < stop; ++s.p)
+      if (IsVendorPair(buf, s.p))
+        if ((j = scan.Check(s.p)) != VendorScan::kNone) return j;
+  }
+  // Go on exactly from the last line start before the scan stopped.
+  const size_t p = s.p < end ? s.p : end;
   if (const void* nl = memrchr(buf + begin, '\n', p - begin))
     return static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
   return begin;
@@ -328,7 +371,11 @@ size_t SkipToVendor(Kernel kernel, const char* buf, size_t begin, size_t end, in
 // next call.  A read error ends the file like its end does.
 class PieceReader {
  public:
-  PieceReader(int fd, char* buffer) : fd_(fd), buf_(buffer) {}
+  // buffer: kBufferSize bytes.
+  PieceReader(int fd, char* buffer)
+      : fd_(fd),
+        buf_(buffer +
+             (kAlign - reinterpret_cast<uintptr_t>(buffer + kCarryRoom) % kAlign) % kAlign) {}
 
   // Skips whole lines up to the next piece that may be the vendor record
   // of wantVendor.
@@ -358,14 +405,15 @@ class PieceReader {
   }
 
  private:
-  // Moves the unfinished piece to the front and appends one block.
+  // Moves the unfinished piece to just before the block and reads the
+  // block.
   void Fill() {
     const size_t avail = end_ - begin_;
-    if (begin_ != 0) std::memmove(buf_, buf_ + begin_, avail);
-    begin_ = 0;
-    end_ = avail;
+    if (begin_ != kCarryRoom - avail) std::memmove(buf_ + kCarryRoom - avail, buf_ + begin_, avail);
+    begin_ = kCarryRoom - avail;
+    end_ = kCarryRoom;
     for (;;) {
-      const ssize_t n = read(fd_, buf_ + end_, kBufferSize - end_);
+      const ssize_t n = read(fd_, buf_ + kCarryRoom, kBlockSize);
       if (n > 0) {
         end_ += static_cast<size_t>(n);
         return;
@@ -379,8 +427,8 @@ class PieceReader {
   int fd_;
   char* buf_;
   Kernel kernel_ = PickKernel();
-  size_t begin_ = 0;
-  size_t end_ = 0;
+  size_t begin_ = kCarryRoom;
+  size_t end_ = kCarryRoom;
   bool eof_ = false;
 };
 
