@@ -182,8 +182,9 @@ class VendorScan {
     size_t j = i;
     while (j > begin_ && buf_[j - 1] == '\t') --j;
     if (j != begin_ && buf_[j - 1] != '\n') return kNone;
-    // Far into a line the piece limit may cut it: the exact path decides.
-    if (i - j >= kIDReach || end_ - i < 6) return j;
+    // The window rule keeps i less than two windows from j, so the four
+    // bytes after the tab lie in the piece that starts at j.
+    if (end_ - i < 6) return j;
     // Four hexadecimal digits right after the tab are the whole ID as
     // "%04X" reads it; nothing else is read here.
     uint32_t text;
