@@ -227,79 +227,104 @@ struct ScanState {
 // They return the line start Check gave, or kNone where fewer than kStep + 1
 // bytes remain or a window holds no line feed; the state then tells where
 // they stopped.  A step may end past the checked windows by less than a
-// step, which the window rule allows.
+// step, which the window rule allows.  The steps are written out by hand
+// and keep only the union of their pairs, so that the 32-bit build (eight
+// vector registers) keeps everything in registers.
+
+// The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
+__attribute__((target("sse2"))) inline __m128i PairsSse2(const char* at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('v')),
+                       _mm_cmpeq_epi8(y, _mm_set1_epi8('\t')));
+}
+
+__attribute__((target("sse2"))) inline unsigned MaskSse2(__m128i m) {
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+
 __attribute__((target("sse2"))) size_t ScanSse2(const VendorScan& scan, ScanState& s) {
   const char* buf = scan.buf();
   const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
-  const __m128i lowerV = _mm_set1_epi8('v');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  while (s.p < vecEnd) {
-    if (s.p >= s.checked) {
+  size_t p = s.p;
+  while (p < vecEnd) {
+    if (p >= s.checked) {
       const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + s.checked));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(w, lineFeed)) == 0 && !scan.LineFeedIn(s.checked))
+      if (MaskSse2(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n'))) == 0 && !scan.LineFeedIn(s.checked)) {
+        s.p = p;
         return VendorScan::kNone;
+      }
       s.checked += kWindow;
     }
     const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
-    for (size_t p = s.p; p < stop; p += kStep, s.p = p) {
-      __m128i m[8];
-      for (int k = 0; k < 8; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + 16 * k + 1));
-        m[k] =
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
-      }
+    for (; p < stop; p += kStep) {
+      const char* at = buf + p;
+      // Only the union is kept; a step with a pair is looked at again.
       const __m128i any =
-          _mm_or_si128(_mm_or_si128(_mm_or_si128(m[0], m[1]), _mm_or_si128(m[2], m[3])),
-                       _mm_or_si128(_mm_or_si128(m[4], m[5]), _mm_or_si128(m[6], m[7])));
-      if (_mm_movemask_epi8(any) == 0) continue;
-      for (int k = 0; k < 8; ++k)
-        for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m[k])); bits != 0;
-             bits &= bits - 1) {
-          const size_t j = scan.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(bits)));
-          if (j != VendorScan::kNone) return j;
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(PairsSse2(at), PairsSse2(at + 16)),
+                                    _mm_or_si128(PairsSse2(at + 32), PairsSse2(at + 48))),
+                       _mm_or_si128(_mm_or_si128(PairsSse2(at + 64), PairsSse2(at + 80)),
+                                    _mm_or_si128(PairsSse2(at + 96), PairsSse2(at + 112))));
+      if (MaskSse2(any) == 0) continue;
+      for (size_t k = 0; k < 8; ++k)
+        for (uint32_t b = MaskSse2(PairsSse2(at + 16 * k)); b != 0; b &= b - 1) {
+          const size_t j = scan.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(b)));
+          if (j != VendorScan::kNone) {
+            s.p = p;
+            return j;
+          }
         }
     }
   }
+  s.p = p;
   return VendorScan::kNone;
+}
+
+// The pairs at at[0..32), as PairsSse2.
+__attribute__((target("avx2"))) inline __m256i PairsAvx2(const char* at) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+  return _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('v')),
+      _mm256_cmpeq_epi8(y, _mm256_set1_epi8('\t')));
+}
+
+__attribute__((target("avx2"))) inline uint32_t MaskAvx2(__m256i m) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(m));
 }
 
 __attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanState& s) {
   const char* buf = scan.buf();
   const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
-  const __m256i lowerV = _mm256_set1_epi8('v');
-  const __m256i caseBit = _mm256_set1_epi8(0x20);
-  const __m256i tab = _mm256_set1_epi8('\t');
-  const __m256i lineFeed = _mm256_set1_epi8('\n');
-  while (s.p < vecEnd) {
-    if (s.p >= s.checked) {
+  size_t p = s.p;
+  while (p < vecEnd) {
+    if (p >= s.checked) {
       const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + s.checked));
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(w, lineFeed)) == 0 && !scan.LineFeedIn(s.checked))
+      if (MaskAvx2(_mm256_cmpeq_epi8(w, _mm256_set1_epi8('\n'))) == 0 &&
+          !scan.LineFeedIn(s.checked)) {
+        s.p = p;
         return VendorScan::kNone;
+      }
       s.checked += kWindow;
     }
     const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
-    for (size_t p = s.p; p < stop; p += kStep, s.p = p) {
-      __m256i m[4];
-      for (int k = 0; k < 4; ++k) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k));
-        const __m256i y =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + p + 32 * k + 1));
-        m[k] = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(x, caseBit), lowerV),
-                                _mm256_cmpeq_epi8(y, tab));
-      }
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(m[0], m[1]), _mm256_or_si256(m[2], m[3]));
+    for (; p < stop; p += kStep) {
+      const char* at = buf + p;
+      // Only the union is kept; a step with a pair is looked at again.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(PairsAvx2(at), PairsAvx2(at + 32)),
+                                          _mm256_or_si256(PairsAvx2(at + 64), PairsAvx2(at + 96)));
       if (_mm256_testz_si256(any, any)) continue;
-      for (int k = 0; k < 4; ++k)
-        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m[k])); bits != 0;
-             bits &= bits - 1) {
-          const size_t j = scan.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(bits)));
-          if (j != VendorScan::kNone) return j;
+      for (size_t k = 0; k < 4; ++k)
+        for (uint32_t b = MaskAvx2(PairsAvx2(at + 32 * k)); b != 0; b &= b - 1) {
+          const size_t j = scan.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(b)));
+          if (j != VendorScan::kNone) {
+            s.p = p;
+            return j;
+          }
         }
     }
   }
+  s.p = p;
   return VendorScan::kNone;
 }
 #endif
