@@ -65,7 +65,7 @@ constexpr size_t kBufferSize = kAlign + kCarryRoom + kBlockSize;
 // may look up to one step (kStep bytes) past the windows checked.
 constexpr size_t kWindow = 4096;
 constexpr size_t kStep = 128;
-static_assert(2 * kWindow < kLineMax && kWindow + kStep < kLineMax);
+static_assert(2 * kWindow + kStep + 6 < kLineMax);
 
 // How far into its line the scan reads the ID of a vendor line.
 constexpr size_t kIDReach = 64;
@@ -182,8 +182,8 @@ class VendorScan {
     size_t j = i;
     while (j > begin_ && buf_[j - 1] == '\t') --j;
     if (j != begin_ && buf_[j - 1] != '\n') return kNone;
-    // The window rule keeps i less than two windows from j, so the four
-    // bytes after the tab lie in the piece that starts at j.
+    // The window rule keeps i less than two windows and a step from j, so
+    // the four bytes after the tab lie in the piece that starts at j.
     if (end_ - i < 6) return j;
     // Four hexadecimal digits right after the tab are the whole ID as
     // "%04X" reads it; nothing else is read here.
