@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,15 +62,15 @@ bool Prepare() {
 void PlainRead(benchmark::State& state) {
   if (!Prepare()) return state.SkipWithError("cannot convert pci.ids");
   static char block[64 * 1024];
-  size_t bytes = 0;
+  int64_t bytes = 0;  // a size_t wraps on 32-bit builds within one run
   for (auto _ : state) {
     const int fd = open(g_table.c_str(), O_RDONLY | O_CLOEXEC);
     ssize_t n;
-    while ((n = read(fd, block, sizeof block)) > 0) bytes += static_cast<size_t>(n);
+    while ((n = read(fd, block, sizeof block)) > 0) bytes += n;
     benchmark::DoNotOptimize(block[0]);
     close(fd);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetBytesProcessed(bytes);
 }
 
 void LineRead(benchmark::State& state) {

@@ -9,16 +9,22 @@
 // three to count.
 //
 // Most of a large table lies under vendors nobody asked for.  Under such a
-// vendor only a "V" line can change the outcome (and a "D" line once a device
-// was found, which stops the reading), so the other lines are skipped after a
-// look at their first field.  Where the processor has SSE2 (every x86_64, and
-// every 32-bit x86 of this century; checked at run time, the product build
-// does not assume it) the skipping goes 64 bytes at a time, looking only for
-// a line feed followed by "V", "v" or a tab.  Pieces cut by the limit would
-// start elsewhere, so that scan only trusts stretches in which every window
-// of kWindow bytes holds a line feed (then no line reaches the limit) and
-// leaves anything else to the exact piece-by-piece path.  That keeps a lookup
-// close to the cost of reading the file once.
+// vendor only the "V" line of the wanted vendor can change the outcome (no
+// vendor was found yet, or the reading would have stopped), so everything
+// else is skipped by a scan for "V" or "v" followed by a tab: with AVX2 or
+// SSE2 where the processor has them (checked at run time; the product build
+// assumes neither), 128 bytes at a time, otherwise byte by byte.  Each such
+// pair is looked at in scalar code: it counts only at a line start (after
+// leading tabs), and a vendor line whose ID is four hexadecimal digits other
+// than the wanted ones is passed over right there.  Pieces cut by the limit
+// start elsewhere than at line starts, so the scan only trusts stretches in
+// which every window of kWindow bytes holds a line feed (then no line there
+// reaches the limit) and leaves anything else to the exact piece-by-piece
+// path.  That keeps a lookup near the cost of reading the file once.
+//
+// The file is read, not mapped: on the machines measured, setting up and
+// tearing down the mapping of a table of this size costs more than copying
+// it.
 //
 // The IDs are read as "%04X" reads them (optional blanks, sign and "0x", up
 // to four characters in all), by hand, because a scanf call per line would
@@ -29,13 +35,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZKVQAT_PCI_SSE2 1
+#include <immintrin.h>
+#define ZKVQAT_PCI_SIMD 1
 #endif
 
 #include "internal/heap.hpp"
@@ -43,15 +51,24 @@
 namespace {
 
 constexpr size_t kLineMax = SUPTMISC_PCI_LINE_MAX;
-// Bytes read from the file at a time; the buffer holds one block plus the
-// unfinished piece carried over from the block before.
+// Bytes read from the file at a time.  The buffer holds room for the
+// unfinished piece carried over from the block before (less than a piece),
+// then the block, which always lands at the same 64-byte aligned place, so
+// every read asks for a whole block at an aligned address.
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kBufferSize = kBlockSize + kLineMax;
+constexpr size_t kAlign = 64;
+constexpr size_t kCarryRoom = (kLineMax + kAlign - 1) / kAlign * kAlign;
+constexpr size_t kBufferSize = kAlign + kCarryRoom + kBlockSize;
 
 // Two consecutive windows span less than a piece: a stretch in which every
-// window holds a line feed has no piece cut by the limit.
+// window holds a line feed has no piece cut by the limit.  The vector scan
+// may look up to one step (kStep bytes) past the windows checked.
 constexpr size_t kWindow = 4096;
-static_assert(2 * kWindow < kLineMax);
+constexpr size_t kStep = 128;
+static_assert(2 * kWindow + kStep + 6 < kLineMax);
+
+// How far into its line the scan reads the ID of a vendor line.
+constexpr size_t kIDReach = 64;
 
 // An ID that no wanted ID equals.
 constexpr int32_t kNoID = -1;
@@ -71,176 +88,11 @@ class FileDescriptor {
   int fd_;
 };
 
-bool IsVendorCandidate(char c) {
-  return c == 'V' || c == 'v' || c == '\t';
-}
-
-#if ZKVQAT_PCI_SSE2
-// From the piece start begin, the start of the first piece in
-// [begin, end) that begins with "V", "v" or a tab, every piece before it
-// being a whole line; or, where that cannot be told, the start of a piece at
-// or before which the caller continues exactly.
-__attribute__((target("sse2"))) size_t SkipToVendorCandidate(const char* buf, size_t begin,
-                                                             size_t end) {
-  if (begin >= end || IsVendorCandidate(buf[begin])) return begin;
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i lowerV = _mm_set1_epi8('v');
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-  const __m128i tab = _mm_set1_epi8('\t');
-  size_t p = begin;
-  size_t windowEnd = begin + kWindow;
-  __m128i seen = _mm_setzero_si128();  // line feeds of the current window
-  // Each step reads buf[p, p + 65): the 64 bytes and the one after.
-  while (p + 65 <= end) {
-    __m128i hits = _mm_setzero_si128();
-    for (int k = 0; k < 64; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k + 1));
-      const __m128i nl = _mm_cmpeq_epi8(x, lineFeed);
-      seen = _mm_or_si128(seen, nl);
-      const __m128i next =
-          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(y, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
-      hits = _mm_or_si128(hits, _mm_and_si128(nl, next));
-    }
-    if (_mm_movemask_epi8(hits) != 0) {
-      for (int k = 0; k < 64; k += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + p + k + 1));
-        const __m128i next =
-            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(y, caseBit), lowerV), _mm_cmpeq_epi8(y, tab));
-        const unsigned m = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, lineFeed), next)));
-        if (m != 0) return p + k + static_cast<size_t>(__builtin_ctz(m)) + 1;
-      }
-    }
-    p += 64;
-    if (p >= windowEnd) {
-      if (_mm_movemask_epi8(seen) == 0) break;
-      seen = _mm_setzero_si128();
-      windowEnd = p + kWindow;
-    }
-  }
-  // Continue exactly from the last piece start before p.
-  for (size_t i = p; i > begin; --i)
-    if (buf[i - 1] == '\n') return i;
-  return begin;
-}
-
-bool HaveSse2() {
-#if defined(__SSE2__)
-  return true;
-#else
-  return __builtin_cpu_supports("sse2");
-#endif
-}
-#endif
-
-// Hands out the pieces of a file one by one.  A piece stays valid until the
-// next call.  A read error ends the file like its end does.
-class PieceReader {
- public:
-  PieceReader(int fd, char* buffer) : fd_(fd), buf_(buffer) {}
-
-  // Skips whole lines up to the next piece that may be a vendor record.
-  void SkipToVendor() {
-#if ZKVQAT_PCI_SSE2
-    if (sse2_) begin_ = SkipToVendorCandidate(buf_, begin_, end_);
-#endif
-  }
-
-  bool Next(std::string_view& piece) {
-    for (;;) {
-      const size_t avail = end_ - begin_;
-      const size_t span = avail < kLineMax ? avail : kLineMax;
-      const char* start = buf_ + begin_;
-      if (const void* nl = std::memchr(start, '\n', span)) {
-        const size_t len = static_cast<const char*>(nl) - start + 1;
-        piece = std::string_view(start, len);
-        begin_ += len;
-        return true;
-      }
-      if (avail >= kLineMax || (eof_ && avail != 0)) {
-        piece = std::string_view(start, span);
-        begin_ += span;
-        return true;
-      }
-      if (eof_) return false;
-      Fill();
-    }
-  }
-
- private:
-  // Moves the unfinished piece to the front and appends one block.
-  void Fill() {
-    const size_t avail = end_ - begin_;
-    if (begin_ != 0) std::memmove(buf_, buf_ + begin_, avail);
-    begin_ = 0;
-    end_ = avail;
-    for (;;) {
-      const ssize_t n = read(fd_, buf_ + end_, kBufferSize - end_);
-      if (n > 0) {
-        end_ += static_cast<size_t>(n);
-        return;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      eof_ = true;
-      return;
-    }
-  }
-
-  int fd_;
-  char* buf_;
-#if ZKVQAT_PCI_SSE2
-  bool sse2_ = HaveSse2();
-#endif
-  size_t begin_ = 0;
-  size_t end_ = 0;
-  bool eof_ = false;
-};
-
 bool IsCut(char c) {
   return c == ';' || c == '\r' || c == '\n' || c == '\0';
 }
 
-// The first three fields of a piece.  The text of a line is the piece up to
-// its first zero byte, ";", carriage return or line feed; runs of tabs
-// separate its fields.  Only the start of the name is found here: most lines
-// are dropped on their ID, and their names are never looked at.
-struct Record {
-  std::string_view type, id;
-  const char* name = nullptr;  // null: fewer than three fields
-  const char* end = nullptr;   // end of the piece
-
-  explicit Record(std::string_view piece) {
-    const char* p = piece.data();
-    end = p + piece.size();
-    type = Field(p);
-    id = Field(p);
-    while (p < end && *p == '\t') ++p;
-    if (p < end && !IsCut(*p)) name = p;
-  }
-
-  // The name: the third field, up to the next tab or the end of the line.
-  std::string_view Name() const {
-    const char* p = name;
-    while (p < end && *p != '\t' && !IsCut(*p)) ++p;
-    return std::string_view(name, static_cast<size_t>(p - name));
-  }
-
- private:
-  // The field at p (after its leading tabs); p moves past it.  Empty at the
-  // end of the line, and p then stays at the end.
-  std::string_view Field(const char*& p) const {
-    while (p < end && *p == '\t') ++p;
-    const char* start = p;
-    while (p < end && *p != '\t' && !IsCut(*p)) ++p;
-    const std::string_view field(start, static_cast<size_t>(p - start));
-    if (p < end && *p != '\t') p = end;  // cut: nothing further on this line
-    return field;
-  }
-};
-
-int HexDigit(char c) {
+constexpr int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -279,6 +131,370 @@ int32_t ParseID(std::string_view field) {
   if (negative) value = 0u - value;
   return static_cast<int32_t>(value & 0xFFFFu);
 }
+
+bool IsVendorCandidate(char c) {
+  return c == 'V' || c == 'v' || c == '\t';
+}
+
+// Whether buf[i] is "V" or "v" and a tab follows it.
+bool IsVendorPair(const char* buf, size_t i) {
+  return (buf[i] | 0x20) == 'v' && buf[i + 1] == '\t';
+}
+
+// 1 for the bytes that are hexadecimal digits.
+constexpr std::array<uint8_t, 256> kHexDigit = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = HexDigit(static_cast<char>(c)) >= 0;
+  return t;
+}();
+
+// The skipping of lines under vendors nobody asked for.  Within the bytes
+// [begin, end), begin being a piece start, it looks at each "V" or "v"
+// followed by a tab and tells whether it starts the line of the wanted
+// vendor (or a line the exact path must look at).
+class VendorScan {
+ public:
+  static constexpr size_t kNone = ~static_cast<size_t>(0);
+
+  VendorScan(const char* buf, size_t begin, size_t end, int32_t wantVendor)
+      : buf_(buf), begin_(begin), end_(end), want_(wantVendor) {
+    static const char kDigits[] = "0123456789abcdef";
+    char text[4];
+    for (int k = 0; k < 4; ++k) text[k] = kDigits[(wantVendor >> (12 - 4 * k)) & 0xF];
+    std::memcpy(&wantText_, text, 4);
+  }
+
+  const char* buf() const { return buf_; }
+  size_t end() const { return end_; }
+
+  // Whether the window at w (or what of it lies before end) holds a line
+  // feed.
+  bool LineFeedIn(size_t w) const {
+    const size_t n = end_ - w < kWindow ? end_ - w : kWindow;
+    return std::memchr(buf_ + w, '\n', n) != nullptr;
+  }
+
+  // For the pair "V", tab at i (begin < i, i + 1 < end): the start of its
+  // line when the line may be the wanted vendor's, otherwise kNone.
+  __attribute__((always_inline)) size_t Check(size_t i) const {
+    // Only at a line start, after its leading tabs; elsewhere (inside a
+    // name, say) the pair is text.
+    size_t j = i;
+    while (j > begin_ && buf_[j - 1] == '\t') --j;
+    if (j != begin_ && buf_[j - 1] != '\n') return kNone;
+    // The window rule keeps i less than two windows and a step from j, so
+    // the four bytes after the tab lie in the piece that starts at j.
+    if (end_ - i < 6) return j;
+    // Four hexadecimal digits right after the tab are the whole ID as
+    // "%04X" reads it; nothing else is read here.
+    uint32_t text;
+    std::memcpy(&text, buf_ + i + 2, 4);
+    if ((text | 0x20202020u) == wantText_) return j;
+    const auto* u = reinterpret_cast<const unsigned char*>(buf_ + i + 2);
+    if (kHexDigit[u[0]] & kHexDigit[u[1]] & kHexDigit[u[2]] & kHexDigit[u[3]]) return kNone;
+    return Slow(i, j);
+  }
+
+ private:
+  // Any other ID field, read as the exact path reads it.  A field that runs
+  // to the end of the bytes at hand, or far into the line, is left to that
+  // path.
+  size_t Slow(size_t i, size_t j) const {
+    size_t k = i + 1;
+    while (k < end_ && buf_[k] == '\t') ++k;
+    const size_t idStart = k;
+    while (k < end_ && buf_[k] != '\t' && !IsCut(buf_[k])) ++k;
+    if (k >= end_ || k - j >= kIDReach) return j;
+    return ParseID(std::string_view(buf_ + idStart, k - idStart)) == want_ ? j : kNone;
+  }
+
+  const char* buf_;
+  size_t begin_, end_;
+  int32_t want_;
+  uint32_t wantText_;  // the wanted ID as four lower-case digits
+};
+
+// Where a scan stands: the next position to look at for "V", and the end of
+// the windows known to hold a line feed each (from the scan's start on).
+struct ScanState {
+  size_t p;
+  size_t checked;
+};
+
+#if ZKVQAT_PCI_SIMD
+// The vector kernels look at the positions from s.p on for "V" or "v"
+// followed by a tab, kStep at a time, and hand each one to VendorScan::Check.
+// They return the line start Check gave, or kNone where fewer than kStep + 1
+// bytes remain or a window holds no line feed; the state then tells where
+// they stopped.  A step may end past the checked windows by less than a
+// step, which the window rule allows.  The steps are written out by hand
+// and keep only the union of their pairs, so that the 32-bit build (eight
+// vector registers) keeps everything in registers.
+
+// The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
+__attribute__((target("sse2"))) inline __m128i PairsSse2(const char* at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('v')),
+                       _mm_cmpeq_epi8(y, _mm_set1_epi8('\t')));
+}
+
+__attribute__((target("sse2"))) inline unsigned MaskSse2(__m128i m) {
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+
+__attribute__((target("sse2"))) size_t ScanSse2(const VendorScan& scan, ScanState& s) {
+  const char* buf = scan.buf();
+  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
+  size_t p = s.p;
+  while (p < vecEnd) {
+    if (p >= s.checked) {
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + s.checked));
+      if (MaskSse2(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n'))) == 0 && !scan.LineFeedIn(s.checked)) {
+        s.p = p;
+        return VendorScan::kNone;
+      }
+      s.checked += kWindow;
+    }
+    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    for (; p < stop; p += kStep) {
+      const char* at = buf + p;
+      // Only the union is kept; a step with a pair is looked at again.
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(PairsSse2(at), PairsSse2(at + 16)),
+                                    _mm_or_si128(PairsSse2(at + 32), PairsSse2(at + 48))),
+                       _mm_or_si128(_mm_or_si128(PairsSse2(at + 64), PairsSse2(at + 80)),
+                                    _mm_or_si128(PairsSse2(at + 96), PairsSse2(at + 112))));
+      if (MaskSse2(any) == 0) continue;
+      for (size_t k = 0; k < 8; ++k)
+        for (uint32_t b = MaskSse2(PairsSse2(at + 16 * k)); b != 0; b &= b - 1) {
+          const size_t j = scan.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(b)));
+          if (j != VendorScan::kNone) {
+            s.p = p;
+            return j;
+          }
+        }
+    }
+  }
+  s.p = p;
+  return VendorScan::kNone;
+}
+
+// The pairs at at[0..32), as PairsSse2.
+__attribute__((target("avx2"))) inline __m256i PairsAvx2(const char* at) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+  return _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('v')),
+      _mm256_cmpeq_epi8(y, _mm256_set1_epi8('\t')));
+}
+
+__attribute__((target("avx2"))) inline uint32_t MaskAvx2(__m256i m) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(m));
+}
+
+__attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanState& s) {
+  const char* buf = scan.buf();
+  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
+  size_t p = s.p;
+  while (p < vecEnd) {
+    if (p >= s.checked) {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + s.checked));
+      if (MaskAvx2(_mm256_cmpeq_epi8(w, _mm256_set1_epi8('\n'))) == 0 &&
+          !scan.LineFeedIn(s.checked)) {
+        s.p = p;
+        return VendorScan::kNone;
+      }
+      s.checked += kWindow;
+    }
+    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    for (; p < stop; p += kStep) {
+      const char* at = buf + p;
+      // Only the union is kept; a step with a pair is looked at again.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(PairsAvx2(at), PairsAvx2(at + 32)),
+                                          _mm256_or_si256(PairsAvx2(at + 64), PairsAvx2(at + 96)));
+      if (_mm256_testz_si256(any, any)) continue;
+      for (size_t k = 0; k < 4; ++k)
+        for (uint32_t b = MaskAvx2(PairsAvx2(at + 32 * k)); b != 0; b &= b - 1) {
+          const size_t j = scan.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(b)));
+          if (j != VendorScan::kNone) {
+            s.p = p;
+            return j;
+          }
+        }
+    }
+  }
+  s.p = p;
+  return VendorScan::kNone;
+}
+#endif
+
+enum class Kernel { kScalar, kSse2, kAvx2 };
+
+Kernel PickKernel() {
+#if ZKVQAT_PCI_SIMD
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Kernel::kAvx2;
+#if defined(__SSE2__)
+  return Kernel::kSse2;
+#else
+  if (__builtin_cpu_supports("sse2")) return Kernel::kSse2;
+#endif
+#endif
+  return Kernel::kScalar;
+}
+
+// From the piece start begin, a piece start in [begin, end] such that no
+// piece before it is the vendor line of wantVendor: the start of a line that
+// may be that line, or where the scan could not tell further.  The caller
+// goes on piece by piece from there.
+//
+// A vendor line begins at a line start with tabs, then "V" or "v", then a
+// tab.  A line start is always a piece start, but a line longer than the
+// limit holds further piece starts that may begin anywhere, so the scan only
+// trusts lines it knows to be shorter: before each window of kWindow bytes
+// it checks that the window holds a line feed.  Every line feed before the
+// end of the window after the checked ones then lies less than two windows
+// from the one before it (or from begin), less than a piece.  The scan never
+// looks further than that.
+size_t SkipToVendor(Kernel kernel, const char* buf, size_t begin, size_t end, int32_t wantVendor) {
+  if (begin >= end || IsVendorCandidate(buf[begin])) return begin;
+  const VendorScan scan(buf, begin, end, wantVendor);
+  ScanState s{begin + 1, begin};
+  size_t j = VendorScan::kNone;
+  switch (kernel) {
+#if ZKVQAT_PCI_SIMD
+    case Kernel::kAvx2:
+      j = ScanAvx2(scan, s);
+      break;
+    case Kernel::kSse2:
+      j = ScanSse2(scan, s);
+      break;
+#endif
+    default:
+      break;
+  }
+  if (j != VendorScan::kNone) return j;
+  // What the kernel left, one position at a time.
+  while (s.p + 1 < end) {
+    if (s.p >= s.checked) {
+      if (!scan.LineFeedIn(s.checked)) break;
+      s.checked += kWindow;
+    }
+    const size_t stop = s.checked < end - 1 ? s.checked : end - 1;
+    for (; s.p < stop; ++s.p)
+      if (IsVendorPair(buf, s.p))
+        if ((j = scan.Check(s.p)) != VendorScan::kNone) return j;
+  }
+  // Go on exactly from the last line start before the scan stopped.
+  const size_t p = s.p < end ? s.p : end;
+  if (const void* nl = memrchr(buf + begin, '\n', p - begin))
+    return static_cast<size_t>(static_cast<const char*>(nl) - buf) + 1;
+  return begin;
+}
+
+// Hands out the pieces of a file one by one.  A piece stays valid until the
+// next call.  A read error ends the file like its end does.
+class PieceReader {
+ public:
+  // buffer: kBufferSize bytes.
+  PieceReader(int fd, char* buffer)
+      : fd_(fd),
+        buf_(buffer +
+             (kAlign - reinterpret_cast<uintptr_t>(buffer + kCarryRoom) % kAlign) % kAlign) {}
+
+  // Skips whole lines up to the next piece that may be the vendor record
+  // of wantVendor.
+  void SkipToVendor(int32_t wantVendor) {
+    begin_ = ::SkipToVendor(kernel_, buf_, begin_, end_, wantVendor);
+  }
+
+  bool Next(std::string_view& piece) {
+    for (;;) {
+      const size_t avail = end_ - begin_;
+      const size_t span = avail < kLineMax ? avail : kLineMax;
+      const char* start = buf_ + begin_;
+      if (const void* nl = std::memchr(start, '\n', span)) {
+        const size_t len = static_cast<const char*>(nl) - start + 1;
+        piece = std::string_view(start, len);
+        begin_ += len;
+        return true;
+      }
+      if (avail >= kLineMax || (eof_ && avail != 0)) {
+        piece = std::string_view(start, span);
+        begin_ += span;
+        return true;
+      }
+      if (eof_) return false;
+      Fill();
+    }
+  }
+
+ private:
+  // Moves the unfinished piece to just before the block and reads the
+  // block.
+  void Fill() {
+    const size_t avail = end_ - begin_;
+    if (begin_ != kCarryRoom - avail) std::memmove(buf_ + kCarryRoom - avail, buf_ + begin_, avail);
+    begin_ = kCarryRoom - avail;
+    end_ = kCarryRoom;
+    for (;;) {
+      const ssize_t n = read(fd_, buf_ + kCarryRoom, kBlockSize);
+      if (n > 0) {
+        end_ += static_cast<size_t>(n);
+        return;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      eof_ = true;
+      return;
+    }
+  }
+
+  int fd_;
+  char* buf_;
+  Kernel kernel_ = PickKernel();
+  size_t begin_ = kCarryRoom;
+  size_t end_ = kCarryRoom;
+  bool eof_ = false;
+};
+
+// The first three fields of a piece.  The text of a line is the piece up to
+// its first zero byte, ";", carriage return or line feed; runs of tabs
+// separate its fields.  Only the start of the name is found here: most lines
+// are dropped on their ID, and their names are never looked at.
+struct Record {
+  std::string_view type, id;
+  const char* name = nullptr;  // null: fewer than three fields
+  const char* end = nullptr;   // end of the piece
+
+  explicit Record(std::string_view piece) {
+    const char* p = piece.data();
+    end = p + piece.size();
+    type = Field(p);
+    id = Field(p);
+    while (p < end && *p == '\t') ++p;
+    if (p < end && !IsCut(*p)) name = p;
+  }
+
+  // The name: the third field, up to the next tab or the end of the line.
+  std::string_view Name() const {
+    const char* p = name;
+    while (p < end && *p != '\t' && !IsCut(*p)) ++p;
+    return std::string_view(name, static_cast<size_t>(p - name));
+  }
+
+ private:
+  // The field at p (after its leading tabs); p moves past it.  Empty at the
+  // end of the line, and p then stays at the end.
+  std::string_view Field(const char*& p) const {
+    while (p < end && *p == '\t') ++p;
+    const char* start = p;
+    while (p < end && *p != '\t' && !IsCut(*p)) ++p;
+    const std::string_view field(start, static_cast<size_t>(p - start));
+    if (p < end && *p != '\t') p = end;  // cut: nothing further on this line
+    return field;
+  }
+};
 
 // The record type of a line in lower case, or 0 for a type this table does
 // not know.  Looks only at the first field.
@@ -334,7 +550,7 @@ uint32_t SuptMISCReadPCIDevFile(uint16_t vendorID, uint16_t deviceID, uint16_t s
   PieceReader reader(file.get(), buffer.get());
   std::string_view piece;
   for (;;) {
-    if (vendor != want.vendor && !deviceFound) reader.SkipToVendor();
+    if (vendor != want.vendor && !deviceFound) reader.SkipToVendor(want.vendor);
     if (!reader.Next(piece)) break;
     const char type = RecordType(piece);
     if (type == 0) continue;
