@@ -528,11 +528,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<sv> headers;
   for (sv line : p)
     if (const Header h = ParseHeaderRef(line); h.kind == kHeader) headers.push_back(h.name);
-  if ((mode & 1) && !headers.empty()) w.s = std::string(headers[sIndex % headers.size()]);
+  if ((mode & 1) && !headers.empty()) w.s = CString(std::string(headers[sIndex % headers.size()]));
   size_t after = 0;
   if ((mode & 2) && SeekRef(p, w.s, after) == SM_STATUS_SUCCESS) {
     const std::vector<ReadLine> keys = BodyRef(p, after);
-    if (!keys.empty()) w.k = std::string(keys[kIndex % keys.size()].key);
+    if (!keys.empty()) w.k = CString(std::string(keys[kIndex % keys.size()].key));
   }
   w.hasKey = (mode & 0x0C) != 0x0C;    // one in four deletes the section
   w.hasValue = (mode & 0x30) != 0x30;  // one in four deletes the key
