@@ -76,9 +76,15 @@ struct Answer {
   std::string vendor, device;
 };
 
-Answer Reference(const std::vector<Rec>& recs, int32_t wv, int32_t wd, int32_t wsv, int32_t wsd) {
-  Answer a{0, "", ""};
+// Where the records of a table leave the hierarchy when nothing was found.
+struct State {
   int32_t vendor = 0xFFFF, device = 0, subVendor = 0xFFFF;
+};
+
+Answer Reference(const std::vector<Rec>& recs, int32_t wv, int32_t wd, int32_t wsv, int32_t wsd,
+                 State start) {
+  Answer a{0, "", ""};
+  int32_t vendor = start.vendor, device = start.device, subVendor = start.subVendor;
   bool vendorFound = false, deviceFound = false;
   for (const Rec& r : recs) {
     if (r.type == 'v') {
@@ -111,16 +117,19 @@ Answer Reference(const std::vector<Rec>& recs, int32_t wv, int32_t wd, int32_t w
 
 // Lines in front of the text: other vendors with devices and subsystems, or
 // one line far longer than a piece.
-std::string Filler(uint8_t kind, size_t bytes, uint16_t vendor) {
+// *after is the hierarchy behind it: its vendors are never the wanted one.
+std::string Filler(uint8_t kind, size_t bytes, uint16_t vendor, State* after) {
   std::string out;
   char line[64];
   switch (kind % 4) {
     case 1:
       std::snprintf(line, sizeof line, "V\t%04X\tother vendor\n", (vendor ^ 1u) & 0xFFFF);
+      if (bytes != 0) after->vendor = (vendor ^ 1) & 0xFFFF;
       break;
     case 2:
       std::snprintf(line, sizeof line, "v\t%04X\tx\nD\t0000\ty\n\to\t1\tz\n\t\tS\t2\tw\n",
                     (vendor ^ 0x100u) & 0xFFFF);
+      if (bytes != 0) *after = State{(vendor ^ 0x100) & 0xFFFF, 0, 1};
       break;
     case 3:
       out.assign(bytes, 'x');
@@ -175,7 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (cur[l] >= 0) ids[l] = static_cast<uint16_t>(cur[l]);
   }
 
-  text = Filler(mode >> 1, fillBytes % 70000, ids[0]) + text;
+  // The filler holds whole lines and no wanted vendor: the reference starts
+  // behind it, except for small tables, which it reads whole.
+  State behind;
+  const std::string filler = Filler(mode >> 1, fillBytes % 70000, ids[0], &behind);
+  const Answer want = filler.size() + text.size() < 16384
+                          ? Reference(Records(filler + text), ids[0], ids[1], ids[2], ids[3], {})
+                          : Reference(Records(text), ids[0], ids[1], ids[2], ids[3], behind);
+  text = filler + text;
   const std::string path = gDir->path("pci.ids");
   zkvqat_fuzz::writeFile(path, text);
 
@@ -187,7 +203,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t deviceLen = 77;
   const uint32_t st = SuptMISCReadPCIDevFile(ids[0], ids[1], ids[2], ids[3], path.c_str(), vendor,
                                              &vendorLen, device, &deviceLen);
-  const Answer want = Reference(Records(text), ids[0], ids[1], ids[2], ids[3]);
   check(st == want.status);
   CheckName(vendor, vendorLen, want.vendor);
   CheckName(device, deviceLen, want.device);
