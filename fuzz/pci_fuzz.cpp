@@ -115,8 +115,8 @@ Answer Reference(const std::vector<Rec>& recs, int32_t wv, int32_t wd, int32_t w
   return a;
 }
 
-// Lines in front of the text: other vendors with devices and subsystems, or
-// one line far longer than a piece.
+// Lines in front of the text: other vendors, one other vendor with many
+// devices and subsystems, or half of those and a line far longer than a piece.
 // *after is the hierarchy behind it: its vendors are never the wanted one.
 std::string Filler(uint8_t kind, size_t bytes, uint16_t vendor, State* after) {
   std::string out;
@@ -127,12 +127,19 @@ std::string Filler(uint8_t kind, size_t bytes, uint16_t vendor, State* after) {
       if (bytes != 0) after->vendor = (vendor ^ 1) & 0xFFFF;
       break;
     case 2:
-      std::snprintf(line, sizeof line, "v\t%04X\tx\nD\t0000\ty\n\to\t1\tz\n\t\tS\t2\tw\n",
-                    (vendor ^ 0x100u) & 0xFFFF);
-      if (bytes != 0) *after = State{(vendor ^ 0x100) & 0xFFFF, 0, 1};
+      // One vendor, then a long stretch of lines the reader can skip whole.
+      std::snprintf(line, sizeof line, "D\t0000\ty\n; note\nO\t1\tz\nS\t2\tw\n");
+      if (bytes != 0) {
+        char head[32];
+        std::snprintf(head, sizeof head, "v\t%04X\tx\n", (vendor ^ 0x100u) & 0xFFFF);
+        out = std::string(head) + line;
+        *after = State{(vendor ^ 0x100) & 0xFFFF, 0, 1};
+      }
       break;
     case 3:
-      out.assign(bytes, 'x');
+      // Half of that stretch, then a line that the limit cuts into pieces.
+      out = Filler(2, bytes / 2, vendor, after);
+      out.append(bytes - bytes / 2, 'x');
       out.push_back('\n');
       return out;
     default:
