@@ -3,7 +3,11 @@
 // Each target writes its input into files of one directory that it alone
 // uses, made once per process and removed at exit.  /dev/shm is preferred:
 // the INI writer syncs its files and directories, which costs little there.
+// A failed check or a sanitizer report removes the directory too, so that
+// crashing runs leave nothing behind.
 #pragma once
+
+#include <sanitizer/common_interface_defs.h>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -16,8 +20,15 @@
 
 namespace zkvqat_fuzz {
 
+class ScratchDir;
+inline ScratchDir* gScratch = nullptr;
+inline void RemoveScratch();
+
 inline void check(bool ok) {
-  if (!ok) __builtin_trap();
+  if (!ok) {
+    RemoveScratch();
+    __builtin_trap();
+  }
 }
 
 class ScratchDir {
@@ -34,8 +45,19 @@ class ScratchDir {
       }
     }
     check(!dir_.empty());
+    gScratch = this;
+    __sanitizer_set_death_callback(RemoveScratch);
   }
   ~ScratchDir() {
+    gScratch = nullptr;
+    removeAll();
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
+
+  void removeAll() {
     if (DIR* d = opendir(dir_.c_str())) {
       while (const dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
@@ -45,14 +67,14 @@ class ScratchDir {
     }
     rmdir(dir_.c_str());
   }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
 
  private:
   std::string dir_;
 };
+
+inline void RemoveScratch() {
+  if (gScratch != nullptr) gScratch->removeAll();
+}
 
 inline void writeFile(const std::string& path, std::string_view bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
