@@ -1,0 +1,556 @@
+// ini_fuzz.cpp - fuzzed INI files through the stream readers and writers.
+//
+// The input is split into a few control bytes, a section, key and value, and
+// the file text, which goes into a file of a private directory.  Only the
+// parts of the engine that take no file lock are used, so no IPC directory
+// is needed.  A small reader written here from the line rules (pieces of
+// 8449 characters, headers after blanks, comments in the first column, the
+// first section and the first key of a name) is the reference: the library's
+// section list, key list and value must agree with it at every capacity.
+// With it the writer's properties are checked: after an update of (S, K, V)
+// the reader finds V under (S, K) and every other key keeps its value; a
+// deleted key is gone; deleting a section keeps the other sections' keys.
+// The stream blocks called one by one must give the same file as UpdateValue.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zkvqat/pstore.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scratch_dir.hpp"
+
+namespace {
+
+using zkvqat_fuzz::check;
+using sv = std::string_view;
+
+constexpr size_t kLineMax = 8449;
+constexpr size_t kMaxName = 255;
+constexpr size_t kMaxValue = 8192;
+
+// ---- The reference reader ------------------------------------------------
+
+std::vector<sv> Pieces(sv text) {
+  std::vector<sv> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 0;
+    while (i + n < text.size() && n < kLineMax) {
+      if (text[i + n++] == '\n') break;
+    }
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+sv SkipBlanks(sv s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+sv NoLineFeed(sv s) {
+  if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+  return s;
+}
+
+enum Kind { kNone, kHeader, kMalformed };
+struct Header {
+  Kind kind;
+  sv name;
+};
+
+Header ParseHeaderRef(sv line) {
+  const sv rest = SkipBlanks(line);
+  if (rest.empty() || rest[0] != '[') return {kNone, {}};
+  const sv inside = rest.substr(1);
+  const size_t close = inside.find(']');
+  if (close == sv::npos) return {kMalformed, NoLineFeed(inside)};
+  return {kHeader, inside.substr(0, close)};
+}
+
+enum ReadKind { kSkip, kEnd, kKey };
+struct ReadLine {
+  ReadKind kind;
+  sv key, value;
+};
+
+ReadLine ClassifyRef(sv line) {
+  if (!line.empty() && (line[0] == ';' || line[0] == '#')) return {kSkip, {}, {}};
+  const sv rest = SkipBlanks(line);
+  if (!rest.empty() && rest[0] == '[') return {kEnd, {}, {}};
+  const size_t eq = rest.find('=');
+  if (eq == sv::npos) return {kSkip, {}, {}};
+  return {kKey, rest.substr(0, eq), NoLineFeed(rest.substr(eq + 1))};
+}
+
+// Index of the first piece after the header of section s, or the status.
+int32_t SeekRef(const std::vector<sv>& p, sv s, size_t& after) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Header h = ParseHeaderRef(p[i]);
+    if (h.kind == kMalformed) return SM_STATUS_FILE_READ_FAILED;
+    if (h.kind == kHeader && h.name == s) {
+      after = i + 1;
+      return SM_STATUS_SUCCESS;
+    }
+  }
+  return SM_STATUS_END_OF_FILE;
+}
+
+// The keys of the section body starting at piece i, in file order.
+std::vector<ReadLine> BodyRef(const std::vector<sv>& p, size_t i) {
+  std::vector<ReadLine> keys;
+  for (; i < p.size(); ++i) {
+    const ReadLine r = ClassifyRef(p[i]);
+    if (r.kind == kEnd) break;
+    if (r.kind == kKey) keys.push_back(r);
+  }
+  return keys;
+}
+
+using Pairs = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Every (section, key) a reader finds, with its value.
+Pairs AllPairs(const std::vector<sv>& p) {
+  Pairs out;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Header h = ParseHeaderRef(p[i]);
+    if (h.kind == kMalformed) break;  // no section after it can be read
+    if (h.kind != kHeader || !seen.insert(std::string(h.name)).second) continue;
+    for (const ReadLine& r : BodyRef(p, i + 1))
+      out.emplace(std::make_pair(std::string(h.name), std::string(r.key)), std::string(r.value));
+  }
+  return out;
+}
+
+// The list form: names that fit, in order, then one more zero byte.
+struct ListRef {
+  std::string bytes;  // what the buffer holds, the closing zero included
+  uint64_t total = 1;
+  bool fits = true;
+};
+
+ListRef MakeList(const std::vector<sv>& names, uint32_t cap) {
+  ListRef l;
+  std::string used;
+  for (sv n : names) {
+    l.total += n.size() + 1;
+    if (l.fits && used.size() + n.size() + 2 <= cap) {
+      used.append(n);
+      used.push_back('\0');
+    } else {
+      l.fits = false;
+    }
+  }
+  l.bytes = used + std::string(used.empty() ? 2 : 1, '\0');
+  return l;
+}
+
+// ---- The rewriting steps' view of lines ------------------------------------
+
+bool HeldBack(sv line) {
+  const size_t first = line.find_first_not_of(" \t\r\n");
+  return first == sv::npos || line[first] == ';' || line[first] == '#';
+}
+
+// Lines of the section body at piece i that the rewrite takes for key.
+int WriterMatches(const std::vector<sv>& p, size_t i, sv key) {
+  int n = 0;
+  for (; i < p.size(); ++i) {
+    if (HeldBack(p[i])) continue;
+    const sv rest = SkipBlanks(p[i]);
+    if (!rest.empty() && rest[0] == '[') break;
+    if (rest.substr(0, rest.find_first_of("=\n")) == key) ++n;
+  }
+  return n;
+}
+
+// ---- Helpers ---------------------------------------------------------------
+
+struct File {
+  FILE* f;
+  explicit File(const std::string& path) : f(std::fopen(path.c_str(), "r")) { check(f != nullptr); }
+  ~File() { std::fclose(f); }
+};
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string CString(std::string s) {
+  const size_t z = s.find('\0');
+  if (z != std::string::npos) s.resize(z);
+  return s;
+}
+
+char* HeapBuf(uint32_t cap) {
+  return static_cast<char*>(std::malloc(cap ? cap : 1));
+}
+
+// Every line is read whole: no piece is cut by the limit.
+bool LinesFit(const std::vector<sv>& p) {
+  for (size_t i = 0; i + 1 < p.size(); ++i)
+    if (p[i].back() != '\n') return false;
+  return true;
+}
+
+// Names the writer produces and the reader finds again.  A section name
+// ends at "]" and a line at a line feed.  A key starting with a blank, "["
+// or a comment character is read differently from how it is written, and so
+// is one that the rewrite takes for a comment: its first character other
+// than a blank or carriage return is ";" or "#" (readers only skip comments
+// in the first column).
+bool SaneSection(sv s) {
+  return s.size() <= kMaxName && s.find_first_of("]\n") == sv::npos;
+}
+bool SaneKey(sv k) {
+  if (k.size() > kMaxName || k.find_first_of("=\n") != sv::npos) return false;
+  if (!k.empty() && (k[0] == ' ' || k[0] == '\t' || k[0] == '[')) return false;
+  const size_t first = k.find_first_not_of(" \t\r");
+  return first == sv::npos || (k[first] != ';' && k[first] != '#');
+}
+bool SaneValue(sv v) {
+  return v.size() <= kMaxValue && v.find('\n') == sv::npos;
+}
+
+// ---- The readers against the reference ------------------------------------
+
+void CheckSections(const std::string& path, const std::vector<sv>& p, uint32_t cap) {
+  std::vector<sv> names;
+  int32_t want = SM_STATUS_SUCCESS;
+  for (sv line : p) {
+    const Header h = ParseHeaderRef(line);
+    if (h.kind == kMalformed) {
+      want = SM_STATUS_FILE_READ_FAILED;
+      break;
+    }
+    if (h.kind == kHeader) names.push_back(h.name);
+  }
+  if (want == SM_STATUS_SUCCESS && names.empty()) want = SM_STATUS_END_OF_FILE;
+  const ListRef ref = MakeList(names, cap);
+  if (want == SM_STATUS_SUCCESS && !ref.fits) want = SM_STATUS_BUFFER_TOO_SMALL;
+  if (cap < 2) want = SM_STATUS_BAD_ARGUMENT;
+
+  File in(path);
+  char* buf = HeapBuf(cap);
+  uint32_t size = cap;
+  check(GetAllSections(buf, &size, in.f) == want);
+  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
+    check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
+  } else {
+    check(size == cap);
+    if (want == SM_STATUS_END_OF_FILE) check(buf[0] == 0 && buf[1] == 0);
+  }
+  std::free(buf);
+}
+
+void CheckKeys(const std::string& path, const std::vector<sv>& p, const std::string& s,
+               uint32_t cap) {
+  size_t after = 0;
+  int32_t want = SeekRef(p, s, after);
+  std::vector<sv> names;
+  if (want == SM_STATUS_SUCCESS) {
+    for (const ReadLine& r : BodyRef(p, after)) names.push_back(r.key);
+    if (names.empty()) want = SM_STATUS_KEY_NOT_FOUND;
+  }
+  const ListRef ref = MakeList(names, cap);
+  if (want == SM_STATUS_SUCCESS && !ref.fits) want = SM_STATUS_BUFFER_TOO_SMALL;
+  if (cap < 2) want = SM_STATUS_BAD_ARGUMENT;
+
+  File in(path);
+  char* buf = HeapBuf(cap);
+  uint32_t size = cap;
+  check(GetAllKeys(s.c_str(), buf, &size, in.f) == want);
+  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
+    check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
+  } else {
+    check(size == cap);
+  }
+  std::free(buf);
+}
+
+// The library's value of (s, k): the status, and the value on success.
+int32_t LibValue(const std::string& path, const std::string& s, const std::string& k,
+                 std::string* value, uint32_t cap = kMaxValue + 1) {
+  File in(path);
+  char* buf = HeapBuf(cap);
+  uint32_t size = cap;
+  const int32_t st = GetValue(s.c_str(), k.c_str(), buf, &size, in.f);
+  if (st == SM_STATUS_SUCCESS) {
+    check(size >= 1 && size <= cap && buf[size - 1] == '\0');
+    value->assign(buf, size - 1);
+  }
+  std::free(buf);
+  return st;
+}
+
+void CheckValue(const std::string& path, const std::vector<sv>& p, const std::string& s,
+                const std::string& k, uint32_t cap) {
+  size_t after = 0;
+  int32_t want = SeekRef(p, s, after);
+  sv value;
+  if (want == SM_STATUS_SUCCESS) {
+    want = SM_STATUS_KEY_NOT_FOUND;
+    for (const ReadLine& r : BodyRef(p, after)) {
+      if (r.key == k) {
+        value = r.value;
+        want = value.size() + 1 <= cap ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
+        break;
+      }
+    }
+  }
+  File in(path);
+  char* buf = HeapBuf(cap);
+  uint32_t size = cap;
+  check(GetValue(s.c_str(), k.c_str(), buf, &size, in.f) == want);
+  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL)
+    check(size == value.size() + 1);
+  else
+    check(size == cap);
+  if (want == SM_STATUS_SUCCESS)
+    check(std::memcmp(buf, value.data(), value.size()) == 0 && buf[value.size()] == 0);
+  std::free(buf);
+}
+
+void CheckParseForSection(const std::vector<sv>& p) {
+  const std::string line = CString(p.empty() ? std::string() : std::string(p[0]));
+  const Header h = ParseHeaderRef(line);
+  char* name = static_cast<char*>(std::malloc(kMaxName + 1));
+  const int32_t st = ParseForSection(line.c_str(), name);
+  const sv want = h.name.substr(0, kMaxName);
+  check(st == (h.kind == kHeader      ? SM_STATUS_SUCCESS
+               : h.kind == kMalformed ? SM_STATUS_FILE_READ_FAILED
+                                      : SM_STATUS_UNSUCCESSFUL));
+  check(sv(name) == want);
+  std::free(name);
+}
+
+// FindSectionInclusive copies what precedes the header (and the header when
+// inclusive, closed by a line feed) and leaves the input after it.
+void CheckFindSection(const std::string& path, const std::vector<sv>& p, const std::string& s,
+                      bool inclusive) {
+  size_t after = 0;
+  const int32_t want = SeekRef(p, s, after);
+  std::string expect;
+  size_t offset = 0;
+  const size_t stop = want == SM_STATUS_SUCCESS ? after - 1 : p.size();
+  for (size_t i = 0; i < stop; ++i) {
+    if (ParseHeaderRef(p[i]).kind == kMalformed) break;
+    expect.append(p[i]);
+  }
+  offset = expect.size();
+  if (want == SM_STATUS_SUCCESS) {
+    offset += p[after - 1].size();
+    if (inclusive) {
+      expect.append(p[after - 1]);
+      if (expect.back() != '\n') expect.push_back('\n');
+    }
+  }
+  File in(path);
+  zkvqat_fuzz::MemStream out;
+  check(FindSectionInclusive(s.c_str(), in.f, out.get(), inclusive ? 1 : 0) == want);
+  if (want == SM_STATUS_SUCCESS) check(ftello(in.f) == static_cast<off_t>(offset));
+  check(out.take() == expect);
+}
+
+void CheckRewind(const std::string& path, sv text, uint16_t ahead, int16_t start, int16_t end) {
+  File in(path);
+  std::vector<char> skip(ahead % (text.size() + 1) + 1);
+  const size_t got = std::fread(skip.data(), 1, skip.size() - 1, in.f);
+  const off_t here = ftello(in.f);
+  check(here == static_cast<off_t>(got));
+  zkvqat_fuzz::MemStream out;
+  const int32_t st = RewindReadThenWrite(in.f, out.get(), start, end);
+  check(ftello(in.f) == here);
+  if (start < 0 || start > end || end > here) {
+    check(st == SM_STATUS_INVALID_PARAMETER);
+  } else {
+    check(st == SM_STATUS_SUCCESS);
+    check(out.take() == text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  }
+}
+
+// ---- The writers -----------------------------------------------------------
+
+struct Write {
+  std::string s, k, v;
+  bool hasKey, hasValue;
+};
+
+// The stream blocks called one by one, as UpdateValue calls them.
+std::string ByBlocks(const std::string& path, const Write& w) {
+  File in(path);
+  zkvqat_fuzz::MemStream out;
+  check(FindSectionInclusive(w.s.c_str(), in.f, out.get(), w.hasKey ? 1 : 0) == SM_STATUS_SUCCESS);
+  if (w.hasKey) {
+    check(FindKeyUpdateValue(w.k.c_str(), w.hasValue ? w.v.c_str() : nullptr, in.f, out.get(), 0) ==
+          SM_STATUS_SUCCESS);
+  } else {
+    check(FindNextSectionAndDump(in.f, out.get()) == SM_STATUS_SUCCESS);
+  }
+  return out.take();
+}
+
+void CheckUpdate(const zkvqat_fuzz::ScratchDir& dir, const std::string& text, const Write& w) {
+  const std::string path = dir.path("store.ini");
+  const std::string tmp = dir.path("store.tmp");
+  const std::string backup = dir.path("store.bak");
+  unlink(tmp.c_str());
+  unlink(backup.c_str());
+  zkvqat_fuzz::writeFile(path, text);
+
+  const std::vector<sv> before = Pieces(text);
+  size_t after = 0;
+  const int32_t found = SeekRef(before, w.s, after);
+  int32_t want = found;
+  if (found == SM_STATUS_END_OF_FILE)
+    want = w.hasKey && w.hasValue ? SM_STATUS_SUCCESS : SM_STATUS_BAD_DATA_SIZE;
+
+  const int32_t st = UpdateValue(w.s.c_str(), w.hasKey ? w.k.c_str() : nullptr,
+                                 w.hasValue ? w.v.c_str() : nullptr, path.c_str(), tmp.c_str());
+  check(st == want);
+  check(!Exists(tmp) && !Exists(backup));
+  const std::string now = zkvqat_fuzz::readFile(path);
+  if (st != SM_STATUS_SUCCESS) {
+    check(now == text);  // a failed update leaves the file as it was
+    return;
+  }
+  if (found == SM_STATUS_END_OF_FILE) {
+    check(now == text + (text.empty() ? "" : "\n") + "[" + w.s + "]\n" + w.k + "=" + w.v + "\n");
+  } else {
+    check(ByBlocks(dir.path("store.ini.orig"), w) == now);
+  }
+
+  // The properties hold where the file format lets them: every line must be
+  // read whole (the pieces of a longer line are lines of their own, and a
+  // dropped first piece leaves the others behind), and the names must be
+  // ones the reader finds again.
+  if (!LinesFit(before) || !SaneSection(w.s)) return;
+  const std::vector<sv> p = Pieces(now);
+  const Pairs old = AllPairs(before);
+  const Pairs fresh = AllPairs(p);
+  std::string value;
+  if (w.hasKey) {
+    if (!SaneKey(w.k)) return;
+    const auto self = std::make_pair(w.s, w.k);
+    if (w.hasValue) {
+      if (!SaneValue(w.v)) return;
+      check(LibValue(path, w.s, w.k, &value) == SM_STATUS_SUCCESS && value == w.v);
+      check(fresh.at(self) == w.v);
+    } else {
+      // Only the first line of the key goes; a second one (or a line that
+      // holds just the key without "=" in front of it) is what readers find
+      // next.
+      const int matches = WriterMatches(before, after, w.k);
+      if (matches == 0) check(now == text || now == text + "\n");
+      if (matches <= 1) {
+        check(LibValue(path, w.s, w.k, &value) == SM_STATUS_KEY_NOT_FOUND);
+        check(fresh.count(self) == 0);
+      }
+    }
+    for (const auto& [key, val] : old) {
+      if (key == self) continue;
+      const auto it = fresh.find(key);
+      check(it != fresh.end() && it->second == val);
+    }
+  } else {
+    // Deleting a section drops lines up to the first one with "[" or "#" in
+    // the first column: a header behind blanks goes with the section, so the
+    // property needs every header up to that point in the first column.
+    for (size_t i = after; i < before.size(); ++i) {
+      if (before[i][0] == '[' || before[i][0] == '#') break;
+      const sv rest = SkipBlanks(before[i]);
+      if (!rest.empty() && rest[0] == '[') return;
+    }
+    for (const auto& [key, val] : old) {
+      if (key.first == w.s) continue;
+      const auto it = fresh.find(key);
+      check(it != fresh.end() && it->second == val);
+    }
+  }
+}
+
+void CheckAppend(const zkvqat_fuzz::ScratchDir& dir, const std::string& text, const Write& w) {
+  const std::string path = dir.path("append.ini");
+  zkvqat_fuzz::writeFile(path, text);
+  const int32_t st =
+      AppendValue(w.s.c_str(), w.k.c_str(), w.hasValue ? w.v.c_str() : nullptr, path.c_str());
+  const std::string now = zkvqat_fuzz::readFile(path);
+  if (!w.hasValue) {
+    check(st == SM_STATUS_BAD_DATA_SIZE && now == text);
+    return;
+  }
+  check(st == SM_STATUS_SUCCESS);
+  check(now == text + (text.empty() ? "" : "\n") + "[" + w.s + "]\n" + w.k + "=" + w.v + "\n");
+}
+
+zkvqat_fuzz::ScratchDir* gDir = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static zkvqat_fuzz::ScratchDir dir;
+  gDir = &dir;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  const uint8_t mode = in.ConsumeIntegral<uint8_t>();
+  const uint8_t sIndex = in.ConsumeIntegral<uint8_t>();
+  const uint8_t kIndex = in.ConsumeIntegral<uint8_t>();
+  const uint16_t cap1 = in.ConsumeIntegral<uint16_t>();
+  const uint16_t cap2 = in.ConsumeIntegral<uint16_t>();
+  const uint16_t ahead = in.ConsumeIntegral<uint16_t>();
+  const int16_t start = in.ConsumeIntegral<int16_t>();
+  const int16_t end = in.ConsumeIntegral<int16_t>();
+  Write w;
+  w.s = CString(in.ConsumeRandomLengthString(300));
+  w.k = CString(in.ConsumeRandomLengthString(300));
+  w.v = CString(in.ConsumeRandomLengthString(kMaxValue + 8));
+  const std::string text = in.ConsumeRemainingBytesAsString();
+  const std::vector<sv> p = Pieces(text);
+
+  // Section and key: mostly names of the file, so that updates meet them.
+  std::vector<sv> headers;
+  for (sv line : p)
+    if (const Header h = ParseHeaderRef(line); h.kind == kHeader) headers.push_back(h.name);
+  if ((mode & 1) && !headers.empty()) w.s = CString(std::string(headers[sIndex % headers.size()]));
+  size_t after = 0;
+  if ((mode & 2) && SeekRef(p, w.s, after) == SM_STATUS_SUCCESS) {
+    const std::vector<ReadLine> keys = BodyRef(p, after);
+    if (!keys.empty()) w.k = CString(std::string(keys[kIndex % keys.size()].key));
+  }
+  w.hasKey = (mode & 0x0C) != 0x0C;    // one in four deletes the section
+  w.hasValue = (mode & 0x30) != 0x30;  // one in four deletes the key
+
+  const std::string path = gDir->path("store.ini.orig");
+  zkvqat_fuzz::writeFile(path, text);
+
+  CheckParseForSection(p);
+  CheckSections(path, p, cap1 % 512);
+  CheckKeys(path, p, w.s, cap2 % 512);
+  CheckValue(path, p, w.s, w.k, cap1 % 64);
+  CheckValue(path, p, w.s, w.k, kMaxValue + 1);
+  CheckFindSection(path, p, w.s, (mode & 0x40) != 0);
+  CheckRewind(path, text, ahead, start, end);
+  if (mode & 0x80) {
+    CheckAppend(*gDir, text, w);
+  } else {
+    CheckUpdate(*gDir, text, w);
+  }
+  return 0;
+}
