@@ -332,7 +332,11 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanStat
 enum class Kernel { kScalar, kSse2, kAvx2 };
 
 Kernel PickKernel() {
-#if ZKVQAT_PCI_SIMD
+#if defined(ZKVQAT_PCI_FORCE_KERNEL)
+  // Tests build a private copy of the reader with one kernel fixed, so that
+  // every kernel runs whatever the test machine's processor has.
+  return Kernel::ZKVQAT_PCI_FORCE_KERNEL;
+#elif ZKVQAT_PCI_SIMD
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) return Kernel::kAvx2;
 #if defined(__SSE2__)
