@@ -467,14 +467,8 @@ void CheckUpdate(const zkvqat_fuzz::ScratchDir& dir, const std::string& text, co
       check(it != fresh.end() && it->second == val);
     }
   } else {
-    // Deleting a section drops lines up to the first one with "[" or "#" in
-    // the first column: a header behind blanks goes with the section, so the
-    // property needs every header up to that point in the first column.
-    for (size_t i = after; i < before.size(); ++i) {
-      if (before[i][0] == '[' || before[i][0] == '#') break;
-      const sv rest = SkipBlanks(before[i]);
-      if (!rest.empty() && rest[0] == '[') return;
-    }
+    // Deleting a section drops lines up to the next header (behind blanks
+    // too) or "#" in the first column: no other section loses a key.
     for (const auto& [key, val] : old) {
       if (key.first == w.s) continue;
       const auto it = fresh.find(key);

@@ -260,7 +260,10 @@ int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut) {
   reader.startInsideLine(inside != 0);
   while (reader.next(fpIn)) {
     const std::string_view line = reader.line();
-    if (!reader.continues() && (line.front() == '[' || line.front() == '#')) {
+    // The next header ends the section as readers see it, behind blanks
+    // too; a "#" comment ends it only in the first column.
+    const std::string_view rest = zkvqat::SkipBlanks(line);
+    if (!reader.continues() && (line.front() == '#' || (!rest.empty() && rest.front() == '['))) {
       if (!WriteAll(fpOut, line)) return SM_STATUS_FILE_WRITE_FAILED;
       return CopyRest(fpIn, fpOut);
     }

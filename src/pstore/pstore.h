@@ -151,9 +151,10 @@ ZKVQAT_API int32_t FindKeyUpdateValue(const char* pKey, const char* pValue, FILE
                                       uint32_t unused);
 
 /*
- * With fpIn just after a section header: drops the lines up to the first
- * line that starts with "[" or "#" in the first column and copies that line
- * and the rest.  0; SM_STATUS_FILE_READ_FAILED; SM_STATUS_FILE_WRITE_FAILED;
+ * With fpIn just after a section header: drops the lines up to the next
+ * header (a line whose first character after spaces and tabs is "[") or the
+ * first line with "#" in the first column, and copies that line and the
+ * rest.  0; SM_STATUS_FILE_READ_FAILED; SM_STATUS_FILE_WRITE_FAILED;
  * SM_STATUS_NO_MEMORY.
  */
 ZKVQAT_API int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut);

@@ -3,6 +3,7 @@
 // and the default value of a failed read.
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -99,11 +100,15 @@ TEST_F(IniFormat, WritesChangeOnlyTheirLine) {
       {"[s]\nk=1\nj=2\n", "s", "k", nullptr, SM_STATUS_SUCCESS, "[s]\nj=2\n"},
       {"[s]\nk=1\n;c\nj=2\n", "s", "x", nullptr, SM_STATUS_SUCCESS, "[s]\nk=1\n;c\nj=2\n"},
       {"[s]\nk=1\n", "t", "k", nullptr, SM_STATUS_BAD_DATA_SIZE, "[s]\nk=1\n"},
-      // Deleting sections: up to the next line with "[" or "#" in the first column.
+      // Deleting sections: up to the next header (its "[" after blanks, as
+      // readers see it) or the next line with "#" in the first column.
       {"[a]\nx=1\n[s]\nk=1\n;c\nj=2\n[t]\ny=2\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS,
        "[a]\nx=1\n[t]\ny=2\n"},
       {"[s]\nk=1\n#c\nj=2\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS, "#c\nj=2\n"},
-      {"[s]\nk=1\n [t]\nx=1\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS, ""},
+      {"[s]\nk=1\n [t]\nx=1\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS, " [t]\nx=1\n"},
+      {"[s]\nk=1\n\t[t]\nx=1\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS, "\t[t]\nx=1\n"},
+      {"[s]\nk=1\n ;c\n\t#c\n;c\nj=[t]\n\r[t]\n [t]\n", "s", nullptr, nullptr, SM_STATUS_SUCCESS,
+       " [t]\n"},
       {"[s]\nk=1\n", "t", nullptr, nullptr, SM_STATUS_BAD_DATA_SIZE, "[s]\nk=1\n"},
       {"[bad\n[s]\nk=1\n", "s", "k", "2", SM_STATUS_FILE_READ_FAILED, "[bad\n[s]\nk=1\n"},
   };
@@ -154,9 +159,11 @@ TEST_F(IniFormat, RewritesKeepLongLinesWhole) {
                                 << (diff.first - got.begin());
   }
   // Deleting a section: the rest of a long line is no header of its own.
-  Spit(path(), "[s]\nx=" + std::string(8447, 'a') + "[t]\n[u]\ny=1\n");
-  EXPECT_EQ(Write("s", nullptr, nullptr, path()), SM_STATUS_SUCCESS);
-  EXPECT_EQ(Slurp(path()), "[u]\ny=1\n");
+  for (const char* rest : {"[t]\n", " [t]\n"}) {
+    Spit(path(), "[s]\nx=" + std::string(8447, 'a') + rest + "[u]\ny=1\n");
+    EXPECT_EQ(Write("s", nullptr, nullptr, path()), SM_STATUS_SUCCESS) << rest;
+    EXPECT_EQ(Slurp(path()), "[u]\ny=1\n") << rest;
+  }
 }
 
 TEST_F(IniFormat, WritingToAMissingFileInAMissingFileDeletesNothing) {
