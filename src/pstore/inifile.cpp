@@ -134,6 +134,19 @@ size_t BoundedLength(const char* s, size_t limit) {
   return end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - s) : limit;
 }
 
+// Text the writer would put into the file as it stands but that readers
+// would not find again, or that would add lines of its own: a section name
+// ends at "]", every line at its line feed, a key at its "=", and readers
+// skip the blanks before a key, take "[" for a header and ";" or "#" in the
+// first column for a comment.
+bool WritableSection(std::string_view section) {
+  return section.find_first_of("]\n") == std::string_view::npos;
+}
+bool WritableKey(std::string_view key) {
+  if (key.empty() || key.find_first_of("=\n") != std::string_view::npos) return false;
+  return std::string_view(" \t;#[").find(key.front()) == std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" {
@@ -186,6 +199,9 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
   } else if (valueSize != 0) {
     return SM_STATUS_BAD_DATA_SIZE;
   }
+  if (!WritableSection(pSection) || (pKey != nullptr && !WritableKey(pKey)) ||
+      (pValue != nullptr && std::memchr(pValue, '\n', valueSize - 1) != nullptr))
+    return SM_STATUS_BAD_ARGUMENT;
 
   const size_t pathLen = std::strlen(pPathFileName);
   const size_t bufSize = (pathLen + 1 > 256 ? pathLen + 1 : 256) + 256;

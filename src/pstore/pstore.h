@@ -94,6 +94,13 @@ ZKVQAT_API int32_t GetTmpFile(const char* pDirPath, char* pNameBuf, uint32_t* pS
  * pSection of the file, adding the section or key where needed.  A null
  * pValue (valueSize 0) deletes the key; a null pKey deletes the whole
  * section.  waitFlag 1 waits for the file lock, any other value tries once.
+ * Sections and keys have at most 255 characters.  Text that readers would
+ * not find again, or that would add lines of its own, is refused with
+ * SM_STATUS_BAD_ARGUMENT before the file is touched: a value containing a
+ * line feed; a section name containing "]" or a line feed; a key that is
+ * empty, contains "=" or a line feed, or begins with a space, a tab, ";",
+ * "#" or "[".  These are checked after the lengths and the value size
+ * (SM_STATUS_BAD_DATA_SIZE).
  */
 ZKVQAT_API int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey,
                                              const char* pValue, uint32_t valueSize,

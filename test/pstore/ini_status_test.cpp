@@ -28,6 +28,7 @@ TEST_F(IniStatus, WriteRejectsBadArguments) {
   Spit(p, "[s]\nk=1\n");
   const std::string name255(255, 'n'), name256(256, 'n');
   const std::string value8192(8192, 'v');
+  const std::string inNewDir = path("newdir/app.ini");
   struct Case {
     const char* what;
     const char* section;
@@ -52,13 +53,57 @@ TEST_F(IniStatus, WriteRejectsBadArguments) {
       {"null section, bad size", nullptr, "k", "v", 9, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"key of 256, bad size", "s", name256.c_str(), nullptr, 1, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"path ending in /, bad size", "s", "k", "v", 3, "dir/", SM_STATUS_BAD_DATA_SIZE},
+      // Text that would change the file's structure, or names no reader
+      // finds: refused for writes and deletions alike.
+      {"value with a line feed", "s", "k", "1\n[t]\nx=2", 10, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"value ending in a line feed", "s", "k", "1\n", 3, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"empty key", "s", "", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key with =", "s", "k=1", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key with a line feed", "s", "x\nk", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after a space", "s", " k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after a tab", "s", "\tk", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after ;", "s", ";k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after #", "s", "#k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after [", "s", "[k]", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"deleting a key with =", "s", "k=1", nullptr, 0, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"section with ]", "s]x", "k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"section with a line feed", "s]\n[s", "k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"section with a line feed only", "x\ny", "k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"deleting a section with ]", "s]", nullptr, nullptr, 0, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      // ... told after the lengths and sizes, before the directory is made.
+      {"empty key, bad size", "s", "", "v", 3, p.c_str(), SM_STATUS_BAD_DATA_SIZE},
+      {"section with ], key of 256", "s]", name256.c_str(), "v", 2, p.c_str(),
+       SM_STATUS_BAD_ARGUMENT},
+      {"key with =, missing directory", "s", "k=1", "v", 2, inNewDir.c_str(),
+       SM_STATUS_BAD_ARGUMENT},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WriteINIFileValue_astring(c.section, c.key, c.value, c.size, c.path, 1), c.status)
         << c.what;
   }
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
+  EXPECT_FALSE(Exists(path("newdir")));
   EXPECT_EQ(Write(name255.c_str(), name255.c_str(), "v", p), SM_STATUS_SUCCESS);
+}
+
+// Names and values next to the refused ones are written and read back.
+TEST_F(IniStatus, WriteAcceptsWhatReadersFindAgain) {
+  const std::string p = path();
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"", "k", "v"},          {" a [b ", "k", "v"}, {"s", "k ;#[]", "v"},
+      {"s", "k", " =[t]\r;x"}, {"s", "k\r", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Write(c.section, c.key, c.value, p), SM_STATUS_SUCCESS) << c.section << c.key;
+    EXPECT_EQ(Write(c.section, c.key, c.value, p), SM_STATUS_SUCCESS) << c.section << c.key;
+    const ReadResult r = Read(c.section, c.key, p);
+    EXPECT_EQ(r.status, SM_STATUS_SUCCESS) << c.section << c.key;
+    EXPECT_EQ(r.text, c.value) << c.section << c.key;
+  }
 }
 
 TEST_F(IniStatus, ReadRejectsBadArguments) {
@@ -155,6 +200,7 @@ TEST_F(IniStatus, ALockHeldElsewhereIsNotWaitedForWithoutTheWaitFlag) {
             SM_STATUS_LOCK_FAILED);
   // Bad arguments are told before the lock is tried.
   EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 3, p.c_str(), 0), SM_STATUS_BAD_DATA_SIZE);
+  EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2\n", 3, p.c_str(), 0), SM_STATUS_BAD_ARGUMENT);
   size = 0;
   EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
             SM_STATUS_BAD_ARGUMENT);
