@@ -138,13 +138,14 @@ size_t BoundedLength(const char* s, size_t limit) {
 // would not find again, or that would add lines of its own: a section name
 // ends at "]", every line at its line feed, a key at its "=", and readers
 // skip the blanks before a key, take "[" for a header and ";" or "#" in the
-// first column for a comment.
+// first column for a comment (a rewrite also looks past a carriage return
+// for ";" and "#", so a key may not begin with one either).
 bool WritableSection(std::string_view section) {
   return section.find_first_of("]\n") == std::string_view::npos;
 }
 bool WritableKey(std::string_view key) {
   if (key.empty() || key.find_first_of("=\n") != std::string_view::npos) return false;
-  return std::string_view(" \t;#[").find(key.front()) == std::string_view::npos;
+  return std::string_view(" \t\r;#[").find(key.front()) == std::string_view::npos;
 }
 
 }  // namespace

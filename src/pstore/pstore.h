@@ -98,8 +98,8 @@ ZKVQAT_API int32_t GetTmpFile(const char* pDirPath, char* pNameBuf, uint32_t* pS
  * not find again, or that would add lines of its own, is refused with
  * SM_STATUS_BAD_ARGUMENT before the file is touched: a value containing a
  * line feed; a section name containing "]" or a line feed; a key that is
- * empty, contains "=" or a line feed, or begins with a space, a tab, ";",
- * "#" or "[".  These are checked after the lengths and the value size
+ * empty, contains "=" or a line feed, or begins with a space, a tab, a
+ * carriage return, ";", "#" or "[".  These are checked after the lengths and the value size
  * (SM_STATUS_BAD_DATA_SIZE).
  */
 ZKVQAT_API int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey,

@@ -64,6 +64,7 @@ TEST_F(IniStatus, WriteRejectsBadArguments) {
       {"key after a tab", "s", "\tk", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"key after ;", "s", ";k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"key after #", "s", "#k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
+      {"key after a carriage return", "s", "\r;k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"key after [", "s", "[k]", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"deleting a key with =", "s", "k=1", nullptr, 0, p.c_str(), SM_STATUS_BAD_ARGUMENT},
       {"section with ]", "s]x", "k", "v", 2, p.c_str(), SM_STATUS_BAD_ARGUMENT},
