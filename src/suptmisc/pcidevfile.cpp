@@ -230,102 +230,124 @@ struct ScanState {
 // step, which the window rule allows.  The steps are written out by hand
 // and keep only the union of their pairs, so that the 32-bit build (eight
 // vector registers) keeps everything in registers.
+//
+// Both kernels run the loop of ScanVector over the operations of their
+// vector width.  The loop has no target of its own and is always inlined,
+// so it takes the target of the kernel it is inlined into; the operations
+// are plain inline functions, since a call from the loop's own (never
+// emitted) body into a wider target may not be forced inline, and they hand
+// the loop no vector, since it may not take one by value without that
+// target.
 
-// The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
-__attribute__((target("sse2"))) inline __m128i PairsSse2(const char* at) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-  return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('v')),
-                       _mm_cmpeq_epi8(y, _mm_set1_epi8('\t')));
-}
+struct Sse2 {
+  static constexpr size_t kWidth = 16;
 
-__attribute__((target("sse2"))) inline unsigned MaskSse2(__m128i m) {
-  return static_cast<unsigned>(_mm_movemask_epi8(m));
+  // The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
+  __attribute__((target("sse2"))) static __m128i Pairs(const char* at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('v')),
+                         _mm_cmpeq_epi8(y, _mm_set1_epi8('\t')));
+  }
+
+  __attribute__((target("sse2"))) static uint32_t Mask(__m128i m) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(m));
+  }
+
+  // The pairs at at[0..16), one bit each.
+  __attribute__((target("sse2"))) static uint32_t PairMask(const char* at) {
+    return Mask(Pairs(at));
+  }
+
+  // Whether at[0..16) holds a line feed.
+  __attribute__((target("sse2"))) static bool LineFeed(const char* at) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return Mask(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n'))) != 0;
+  }
+
+  // Whether the step at at holds a pair.
+  __attribute__((target("sse2"))) static bool AnyPair(const char* at) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_or_si128(Pairs(at), Pairs(at + 16)),
+                                                  _mm_or_si128(Pairs(at + 32), Pairs(at + 48))),
+                                     _mm_or_si128(_mm_or_si128(Pairs(at + 64), Pairs(at + 80)),
+                                                  _mm_or_si128(Pairs(at + 96), Pairs(at + 112))));
+    return Mask(any) != 0;
+  }
+};
+
+struct Avx2 {
+  static constexpr size_t kWidth = 32;
+
+  // The pairs at at[0..32), as Sse2::Pairs.
+  __attribute__((target("avx2"))) static __m256i Pairs(const char* at) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    return _mm256_and_si256(
+        _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('v')),
+        _mm256_cmpeq_epi8(y, _mm256_set1_epi8('\t')));
+  }
+
+  __attribute__((target("avx2"))) static uint32_t Mask(__m256i m) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(m));
+  }
+
+  // The pairs at at[0..32), one bit each.
+  __attribute__((target("avx2"))) static uint32_t PairMask(const char* at) {
+    return Mask(Pairs(at));
+  }
+
+  // Whether at[0..32) holds a line feed.
+  __attribute__((target("avx2"))) static bool LineFeed(const char* at) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return Mask(_mm256_cmpeq_epi8(w, _mm256_set1_epi8('\n'))) != 0;
+  }
+
+  // Whether the step at at holds a pair.
+  __attribute__((target("avx2"))) static bool AnyPair(const char* at) {
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(Pairs(at), Pairs(at + 32)),
+                                        _mm256_or_si256(Pairs(at + 64), Pairs(at + 96)));
+    return !_mm256_testz_si256(any, any);
+  }
+};
+
+template <class V>
+__attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, ScanState& s) {
+  static_assert(kStep % V::kWidth == 0);
+  const char* buf = scan.buf();
+  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
+  size_t p = s.p;
+  while (p < vecEnd) {
+    if (p >= s.checked) {
+      if (!V::LineFeed(buf + s.checked) && !scan.LineFeedIn(s.checked)) {
+        s.p = p;
+        return VendorScan::kNone;
+      }
+      s.checked += kWindow;
+    }
+    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    for (; p < stop; p += kStep) {
+      // Only the union is kept; a step with a pair is looked at again.
+      if (!V::AnyPair(buf + p)) continue;
+      for (size_t k = p; k < p + kStep; k += V::kWidth)
+        for (uint32_t b = V::PairMask(buf + k); b != 0; b &= b - 1) {
+          const size_t j = scan.Check(k + static_cast<size_t>(__builtin_ctz(b)));
+          if (j != VendorScan::kNone) {
+            s.p = p;
+            return j;
+          }
+        }
+    }
+  }
+  s.p = p;
+  return VendorScan::kNone;
 }
 
 __attribute__((target("sse2"))) size_t ScanSse2(const VendorScan& scan, ScanState& s) {
-  const char* buf = scan.buf();
-  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
-  size_t p = s.p;
-  while (p < vecEnd) {
-    if (p >= s.checked) {
-      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + s.checked));
-      if (MaskSse2(_mm_cmpeq_epi8(w, _mm_set1_epi8('\n'))) == 0 && !scan.LineFeedIn(s.checked)) {
-        s.p = p;
-        return VendorScan::kNone;
-      }
-      s.checked += kWindow;
-    }
-    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
-    for (; p < stop; p += kStep) {
-      const char* at = buf + p;
-      // Only the union is kept; a step with a pair is looked at again.
-      const __m128i any =
-          _mm_or_si128(_mm_or_si128(_mm_or_si128(PairsSse2(at), PairsSse2(at + 16)),
-                                    _mm_or_si128(PairsSse2(at + 32), PairsSse2(at + 48))),
-                       _mm_or_si128(_mm_or_si128(PairsSse2(at + 64), PairsSse2(at + 80)),
-                                    _mm_or_si128(PairsSse2(at + 96), PairsSse2(at + 112))));
-      if (MaskSse2(any) == 0) continue;
-      for (size_t k = 0; k < 8; ++k)
-        for (uint32_t b = MaskSse2(PairsSse2(at + 16 * k)); b != 0; b &= b - 1) {
-          const size_t j = scan.Check(p + 16 * k + static_cast<size_t>(__builtin_ctz(b)));
-          if (j != VendorScan::kNone) {
-            s.p = p;
-            return j;
-          }
-        }
-    }
-  }
-  s.p = p;
-  return VendorScan::kNone;
-}
-
-// The pairs at at[0..32), as PairsSse2.
-__attribute__((target("avx2"))) inline __m256i PairsAvx2(const char* at) {
-  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-  return _mm256_and_si256(
-      _mm256_cmpeq_epi8(_mm256_or_si256(x, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('v')),
-      _mm256_cmpeq_epi8(y, _mm256_set1_epi8('\t')));
-}
-
-__attribute__((target("avx2"))) inline uint32_t MaskAvx2(__m256i m) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(m));
+  return ScanVector<Sse2>(scan, s);
 }
 
 __attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanState& s) {
-  const char* buf = scan.buf();
-  const size_t vecEnd = scan.end() > kStep ? scan.end() - kStep : 0;
-  size_t p = s.p;
-  while (p < vecEnd) {
-    if (p >= s.checked) {
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + s.checked));
-      if (MaskAvx2(_mm256_cmpeq_epi8(w, _mm256_set1_epi8('\n'))) == 0 &&
-          !scan.LineFeedIn(s.checked)) {
-        s.p = p;
-        return VendorScan::kNone;
-      }
-      s.checked += kWindow;
-    }
-    const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
-    for (; p < stop; p += kStep) {
-      const char* at = buf + p;
-      // Only the union is kept; a step with a pair is looked at again.
-      const __m256i any = _mm256_or_si256(_mm256_or_si256(PairsAvx2(at), PairsAvx2(at + 32)),
-                                          _mm256_or_si256(PairsAvx2(at + 64), PairsAvx2(at + 96)));
-      if (_mm256_testz_si256(any, any)) continue;
-      for (size_t k = 0; k < 4; ++k)
-        for (uint32_t b = MaskAvx2(PairsAvx2(at + 32 * k)); b != 0; b &= b - 1) {
-          const size_t j = scan.Check(p + 32 * k + static_cast<size_t>(__builtin_ctz(b)));
-          if (j != VendorScan::kNone) {
-            s.p = p;
-            return j;
-          }
-        }
-    }
-  }
-  s.p = p;
-  return VendorScan::kNone;
+  return ScanVector<Avx2>(scan, s);
 }
 #endif
 
