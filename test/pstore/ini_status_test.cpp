@@ -437,12 +437,6 @@ TEST_F(Streams, ReadersRejectMissingArguments) {
   EXPECT_EQ(size, 2u);
 }
 
-}  // namespace
-}  // namespace zkvqat_test
-
-namespace zkvqat_test {
-namespace {
-
 // A file named like its own backup is no leftover to recover, and replacing
 // it must not delete the new contents.
 TEST_F(IniStatus, AFileNamedLikeABackupKeepsItsValues) {
