@@ -302,10 +302,7 @@ TEST_F(IniStatus, AFailedReplacementLeavesNoTemporaryFile) {
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
   EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), path("tmp").c_str()), SM_STATUS_UNSUCCESSFUL);
   EXPECT_FALSE(Exists(path("tmp")));
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(box_.root()))
-    if (e.path().filename().string()[0] != '.') ++entries;
-  EXPECT_EQ(entries, 2) << "only app.ini and app.bak";
+  EXPECT_EQ(EntriesIn(box_.root()), 2) << "only app.ini and app.bak";
 }
 
 TEST_F(IniStatus, AppendValueStatuses) {
