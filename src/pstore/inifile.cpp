@@ -122,9 +122,11 @@ int32_t Update(const char* section, const char* key, const char* value, const ch
     return st;
   }
   st = ReplaceFile(path, tmpPath);
-  // Unless the replacement took the file's name (0, or 270 with the backup
-  // left), the update failed and the copy is of no use: with 258 the old
-  // contents wait under the backup name, with -1 or 272 nothing changed.
+  // Unless the replacement took the file's name (success, or
+  // SM_STATUS_FILE_DELETE_FAILED with the backup left), the update failed and
+  // the copy is of no use: with SM_STATUS_ALREADY_EXISTS the old contents wait
+  // under the backup name, with SM_STATUS_UNSUCCESSFUL or SM_STATUS_NO_MEMORY
+  // nothing changed.
   if (st != SM_STATUS_SUCCESS && st != SM_STATUS_FILE_DELETE_FAILED) unlink(tmpPath);
   return st;
 }

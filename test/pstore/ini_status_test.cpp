@@ -232,7 +232,7 @@ TEST_F(IniStatus, EveryAccessRecoversALeftoverBackupFirst) {
   const std::string bak = path("app.bak");
   struct Access {
     const char* what;
-    bool fileToo;  // the replacement finished (status 270) or stopped before it
+    bool fileToo;  // the replacement finished (SM_STATUS_FILE_DELETE_FAILED) or stopped before it
     std::function<void()> run;
   } accesses[] = {
       {"value read", true, [&] { EXPECT_EQ(Read("s", "k", p).text, "old"); }},
