@@ -49,23 +49,17 @@ class FileLockGuard {
     if (locked_) SUPTMiscFileUnLock(handle_);
     if (handle_ != nullptr) SUPTMiscFileLockDestroy(handle_);
   }
-  bool created() const { return handle_ != nullptr; }
-  bool lock(uint16_t waitFlag) {
+  // Takes the lock: SM_STATUS_SUCCESS, or the status to return.
+  int32_t take(uint16_t waitFlag) {
+    if (handle_ == nullptr) return SM_STATUS_NO_MEMORY;
     locked_ = SUPTMiscFileLock(handle_, waitFlag) == 1;
-    return locked_;
+    return locked_ ? SM_STATUS_SUCCESS : SM_STATUS_LOCK_FAILED;
   }
 
  private:
   OSSyncInfo* handle_;
   bool locked_ = false;
 };
-
-// Takes the file lock of path; SM_STATUS_SUCCESS or the status to return.
-int32_t TakeLock(FileLockGuard& lock, uint16_t waitFlag) {
-  if (!lock.created()) return SM_STATUS_NO_MEMORY;
-  if (!lock.lock(waitFlag)) return SM_STATUS_LOCK_FAILED;
-  return SM_STATUS_SUCCESS;
-}
 
 // Moves a backup found next to the file back over it.  Only running out of
 // memory is reported; a backup that cannot be moved is left for next time.
@@ -223,7 +217,7 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
   }
 
   FileLockGuard lock(pPathFileName);
-  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
   if (access(pPathFileName, F_OK) != 0) return AppendValue(pSection, pKey, pValue, pPathFileName);
@@ -248,7 +242,7 @@ int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* p
     return SM_STATUS_BAD_ARGUMENT;
 
   FileLockGuard lock(pPathFileName);
-  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
   zkvqat::FileCloser fp(std::fopen(pPathFileName, "r"));
