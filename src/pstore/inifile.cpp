@@ -202,19 +202,15 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
 
   const size_t pathLen = std::strlen(pPathFileName);
   const size_t bufSize = (pathLen + 1 > 256 ? pathLen + 1 : 256) + 256;
-  auto dir = zkvqat::HeapPtr<char>::allocate(bufSize);
+  const auto dir = zkvqat::CopyDirectoryOf(pPathFileName);
   auto tmpPath = zkvqat::HeapPtr<char>::allocate(bufSize);
   if (!dir || !tmpPath) return SM_STATUS_NO_MEMORY;
 
   if (pPathFileName[pathLen - 1] == '/') return SM_STATUS_BAD_ARGUMENT;
+  // The working directory and the root are there already.
   const std::string_view dirPart = zkvqat::DirectoryPartOf(pPathFileName);
-  if (dirPart.empty()) {
-    std::memcpy(dir.get(), ".", 2);
-  } else {
-    std::memcpy(dir.get(), dirPart.data(), dirPart.size());
-    dir[dirPart.size()] = '\0';
-    if (dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
-  }
+  if (!dirPart.empty() && dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS)
+    return SM_STATUS_UNSUCCESSFUL;
 
   FileLockGuard lock(pPathFileName);
   if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
