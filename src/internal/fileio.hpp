@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
+
+#include "internal/heap.hpp"
 
 namespace zkvqat {
 
@@ -37,6 +40,19 @@ inline std::string_view DirectoryPartOf(std::string_view path) noexcept {
   const size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
   return {path.data(), slash == 0 ? 1 : slash};
+}
+
+// The directory holding a path as a string of its own, "." for a bare name;
+// null when memory runs out.
+inline HeapPtr<char> CopyDirectoryOf(const char* path) noexcept {
+  std::string_view dir = DirectoryPartOf(path);
+  if (dir.empty()) dir = ".";
+  auto copy = HeapPtr<char>::allocate(dir.size() + 1);
+  if (copy) {
+    std::memcpy(copy.get(), dir.data(), dir.size());
+    copy[dir.size()] = '\0';
+  }
+  return copy;
 }
 
 // Flushes a directory's entries to stable storage (the renames and deletions

@@ -31,16 +31,7 @@ constexpr uint32_t kTmpNameSize = 20;
 
 // Flushes the directory of path (a copy, since the path is not ours to cut).
 void FlushDirectoryOf(const char* path) {
-  const std::string_view dir = zkvqat::DirectoryPartOf(path);
-  if (dir.empty()) {
-    zkvqat::FlushDirectory(".");
-    return;
-  }
-  auto copy = zkvqat::HeapPtr<char>::allocate(dir.size() + 1);
-  if (!copy) return;
-  std::memcpy(copy.get(), dir.data(), dir.size());
-  copy[dir.size()] = '\0';
-  zkvqat::FlushDirectory(copy.get());
+  if (const auto dir = zkvqat::CopyDirectoryOf(path)) zkvqat::FlushDirectory(dir.get());
 }
 
 bool SameDirectory(const char* a, const char* b) {

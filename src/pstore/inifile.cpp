@@ -49,23 +49,17 @@ class FileLockGuard {
     if (locked_) SUPTMiscFileUnLock(handle_);
     if (handle_ != nullptr) SUPTMiscFileLockDestroy(handle_);
   }
-  bool created() const { return handle_ != nullptr; }
-  bool lock(uint16_t waitFlag) {
+  // Takes the lock: SM_STATUS_SUCCESS, or the status to return.
+  int32_t take(uint16_t waitFlag) {
+    if (handle_ == nullptr) return SM_STATUS_NO_MEMORY;
     locked_ = SUPTMiscFileLock(handle_, waitFlag) == 1;
-    return locked_;
+    return locked_ ? SM_STATUS_SUCCESS : SM_STATUS_LOCK_FAILED;
   }
 
  private:
   OSSyncInfo* handle_;
   bool locked_ = false;
 };
-
-// Takes the file lock of path; SM_STATUS_SUCCESS or the status to return.
-int32_t TakeLock(FileLockGuard& lock, uint16_t waitFlag) {
-  if (!lock.created()) return SM_STATUS_NO_MEMORY;
-  if (!lock.lock(waitFlag)) return SM_STATUS_LOCK_FAILED;
-  return SM_STATUS_SUCCESS;
-}
 
 // Moves a backup found next to the file back over it.  Only running out of
 // memory is reported; a backup that cannot be moved is left for next time.
@@ -122,9 +116,11 @@ int32_t Update(const char* section, const char* key, const char* value, const ch
     return st;
   }
   st = ReplaceFile(path, tmpPath);
-  // Unless the replacement took the file's name (0, or 270 with the backup
-  // left), the update failed and the copy is of no use: with 258 the old
-  // contents wait under the backup name, with -1 or 272 nothing changed.
+  // Unless the replacement took the file's name (success, or
+  // SM_STATUS_FILE_DELETE_FAILED with the backup left), the update failed and
+  // the copy is of no use: with SM_STATUS_ALREADY_EXISTS the old contents wait
+  // under the backup name, with SM_STATUS_UNSUCCESSFUL or SM_STATUS_NO_MEMORY
+  // nothing changed.
   if (st != SM_STATUS_SUCCESS && st != SM_STATUS_FILE_DELETE_FAILED) unlink(tmpPath);
   return st;
 }
@@ -206,22 +202,18 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
 
   const size_t pathLen = std::strlen(pPathFileName);
   const size_t bufSize = (pathLen + 1 > 256 ? pathLen + 1 : 256) + 256;
-  auto dir = zkvqat::HeapPtr<char>::allocate(bufSize);
+  const auto dir = zkvqat::CopyDirectoryOf(pPathFileName);
   auto tmpPath = zkvqat::HeapPtr<char>::allocate(bufSize);
   if (!dir || !tmpPath) return SM_STATUS_NO_MEMORY;
 
   if (pPathFileName[pathLen - 1] == '/') return SM_STATUS_BAD_ARGUMENT;
+  // The working directory and the root are there already.
   const std::string_view dirPart = zkvqat::DirectoryPartOf(pPathFileName);
-  if (dirPart.empty()) {
-    std::memcpy(dir.get(), ".", 2);
-  } else {
-    std::memcpy(dir.get(), dirPart.data(), dirPart.size());
-    dir[dirPart.size()] = '\0';
-    if (dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
-  }
+  if (!dirPart.empty() && dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS)
+    return SM_STATUS_UNSUCCESSFUL;
 
   FileLockGuard lock(pPathFileName);
-  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
   if (access(pPathFileName, F_OK) != 0) return AppendValue(pSection, pKey, pValue, pPathFileName);
@@ -246,7 +238,7 @@ int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* p
     return SM_STATUS_BAD_ARGUMENT;
 
   FileLockGuard lock(pPathFileName);
-  if (const int32_t st = TakeLock(lock, waitFlag); st != SM_STATUS_SUCCESS) return st;
+  if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
   zkvqat::FileCloser fp(std::fopen(pPathFileName, "r"));

@@ -90,7 +90,6 @@ class NameList {
     buf_[1] = '\0';
   }
   void add(std::string_view name) {
-    ++count_;
     total_ += name.size() + 1;
     if (!fits_ || used_ + name.size() + 1 > capacity_) {
       fits_ = false;
@@ -101,7 +100,7 @@ class NameList {
     buf_[used_ - 2] = '\0';
     buf_[used_ - 1] = '\0';
   }
-  size_t count() const { return count_; }
+  bool empty() const { return total_ == 1; }
   bool fits() const { return fits_; }
   uint32_t totalSize() const { return total_ > UINT32_MAX ? UINT32_MAX : uint32_t(total_); }
 
@@ -110,7 +109,6 @@ class NameList {
   size_t capacity_;
   size_t used_ = 1;  // bytes of the list so far, its closing zero included
   uint64_t total_ = 1;
-  size_t count_ = 0;
   bool fits_ = true;
 };
 
@@ -285,7 +283,7 @@ int32_t GetAllSections(char* pBuf, uint32_t* pSize, FILE* fpIn) {
     if (header.kind == HeaderKind::kHeader) list.add(header.name);
   }
   if (std::ferror(fpIn)) return SM_STATUS_FILE_READ_FAILED;
-  if (list.count() == 0) return SM_STATUS_END_OF_FILE;
+  if (list.empty()) return SM_STATUS_END_OF_FILE;
   *pSize = list.totalSize();
   return list.fits() ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
 }
@@ -305,7 +303,7 @@ int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize, FILE* fpIn
     if (line.kind == ReadLineKind::kKey) list.add(line.key);
   }
   if (std::ferror(fpIn)) return SM_STATUS_FILE_READ_FAILED;
-  if (list.count() == 0) return SM_STATUS_KEY_NOT_FOUND;
+  if (list.empty()) return SM_STATUS_KEY_NOT_FOUND;
   *pSize = list.totalSize();
   return list.fits() ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
 }

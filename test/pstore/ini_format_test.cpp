@@ -2,7 +2,6 @@
 // a file text, what a write makes of a file text, the section and key lists
 // and the default value of a failed read.
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -197,10 +196,7 @@ TEST_F(IniFormat, ManyWritesKeepEveryKey) {
   EXPECT_EQ(Slurp(path()), expected);
   // No temporary file or backup stays behind.
   EXPECT_EQ(Read(nullptr, nullptr, path()).status, SM_STATUS_SUCCESS);
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(box_.root()))
-    if (e.path().filename().string()[0] != '.') ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(EntriesIn(box_.root()), 1);
 }
 
 TEST_F(IniFormat, SectionListsFitOrTellTheirSize) {

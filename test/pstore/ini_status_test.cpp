@@ -17,6 +17,7 @@
 
 #include "pstore/ini_fixture.hpp"
 #include "support/child.hpp"
+#include "support/lock_holder.hpp"
 
 namespace zkvqat_test {
 namespace {
@@ -176,24 +177,16 @@ TEST_F(ReadOnlyDir, WritesFailAndLeaveTheFile) {
 TEST_F(IniStatus, ALockHeldElsewhereIsNotWaitedForWithoutTheWaitFlag) {
   const std::string p = path();
   Spit(p, "[s]\nk=1\n");
-  int toChild[2], toParent[2];
-  ASSERT_EQ(pipe(toChild), 0);
-  ASSERT_EQ(pipe(toParent), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  LockHolder holder([&p](const LockHolder::Signals& s) {
     OSSyncInfo* lock = SUPTMiscFileLockCreate(p.c_str());
-    const char ok = lock != nullptr && SUPTMiscFileLock(lock, 1) == 1 ? 'y' : 'n';
-    (void)!write(toParent[1], &ok, 1);
-    char go;
-    (void)!read(toChild[0], &go, 1);
+    if (lock == nullptr || SUPTMiscFileLock(lock, 1) != 1) return 1;
+    s.Held();
+    s.AwaitRelease();
     SUPTMiscFileUnLock(lock);
     SUPTMiscFileLockDestroy(lock);
-    _exit(0);
-  }
-  char ok = 'n';
-  ASSERT_EQ(read(toParent[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+    return 0;
+  });
+  ASSERT_TRUE(holder.WaitHeld());
   char buf[16];
   uint32_t size = sizeof buf;
   EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 2, p.c_str(), 0), SM_STATUS_LOCK_FAILED);
@@ -206,12 +199,9 @@ TEST_F(IniStatus, ALockHeldElsewhereIsNotWaitedForWithoutTheWaitFlag) {
   EXPECT_EQ(ReadINIFileValue_astring("s", "k", buf, &size, nullptr, 0, p.c_str(), 0),
             SM_STATUS_BAD_ARGUMENT);
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
-  const char go = 'g';
-  ASSERT_EQ(write(toChild[1], &go, 1), 1);
+  holder.Release();
   EXPECT_EQ(WriteINIFileValue_astring("s", "k", "2", 2, p.c_str(), 1), SM_STATUS_SUCCESS);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(ExitedCleanly(status));
+  EXPECT_TRUE(ExitedCleanly(holder.Join()));
   EXPECT_EQ(Read("s", "k", p).text, "2");
 }
 
@@ -242,7 +232,7 @@ TEST_F(IniStatus, EveryAccessRecoversALeftoverBackupFirst) {
   const std::string bak = path("app.bak");
   struct Access {
     const char* what;
-    bool fileToo;  // the replacement finished (status 270) or stopped before it
+    bool fileToo;  // the replacement finished (SM_STATUS_FILE_DELETE_FAILED) or stopped before it
     std::function<void()> run;
   } accesses[] = {
       {"value read", true, [&] { EXPECT_EQ(Read("s", "k", p).text, "old"); }},
@@ -312,10 +302,7 @@ TEST_F(IniStatus, AFailedReplacementLeavesNoTemporaryFile) {
   EXPECT_EQ(Slurp(p), "[s]\nk=1\n");
   EXPECT_EQ(UpdateValue("s", "k", "2", p.c_str(), path("tmp").c_str()), SM_STATUS_UNSUCCESSFUL);
   EXPECT_FALSE(Exists(path("tmp")));
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(box_.root()))
-    if (e.path().filename().string()[0] != '.') ++entries;
-  EXPECT_EQ(entries, 2) << "only app.ini and app.bak";
+  EXPECT_EQ(EntriesIn(box_.root()), 2) << "only app.ini and app.bak";
 }
 
 TEST_F(IniStatus, AppendValueStatuses) {
@@ -446,12 +433,6 @@ TEST_F(Streams, ReadersRejectMissingArguments) {
   EXPECT_STREQ(buf, "1");
   EXPECT_EQ(size, 2u);
 }
-
-}  // namespace
-}  // namespace zkvqat_test
-
-namespace zkvqat_test {
-namespace {
 
 // A file named like its own backup is no leftover to recover, and replacing
 // it must not delete the new contents.

@@ -4,7 +4,6 @@
 // the C library's: it hands out "/tmp/clash0", "/tmp/clash1", ... so that a
 // test can place files under the first names beforehand.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,13 +26,6 @@ namespace zkvqat_test {
 namespace {
 
 using IniTmpName = IniTest;
-
-int EntriesIn(const std::string& dir) {
-  int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename().string()[0] != '.') ++n;
-  return n;
-}
 
 TEST_F(IniTmpName, ATakenNameIsLeftAloneAndAFreshOneTried) {
   const std::string p = path("app.ini");
