@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +49,6 @@ struct Args {
 // Explains a status of the engine on standard error, naming the file,
 // section or key it concerns, and returns the tool's exit status for it.
 int Report(int32_t status, const Args& a, const char* action) {
-  const std::string file = a.file;
   switch (status) {
     case SM_STATUS_FILE_OPEN_FAILED: {
       struct stat st;
@@ -82,7 +80,7 @@ int Report(int32_t status, const Args& a, const char* action) {
     case SM_STATUS_FILE_WRITE_FAILED:
       return Fail(kExitFailed, kName, "cannot %s %s: writing failed (disk full?)", action, a.file);
     case SM_STATUS_BAD_ARGUMENT:
-      if (file.empty() || file.back() == '/')
+      if (const std::string_view file = a.file; file.empty() || file.back() == '/')
         return Fail(kExitUsage, kName, "\"%s\" does not name a file", a.file);
       break;
     case SM_STATUS_BAD_DATA_SIZE:

@@ -18,9 +18,6 @@ class IpcSession {
   IpcSession(const IpcSession&) = delete;
   IpcSession& operator=(const IpcSession&) = delete;
 
-  // True when the registry named an IPC directory.
-  bool attached() const { return attached_; }
-
   // The IPC directory, or null when not attached.
   const char* ipcDir() const;
 

@@ -56,15 +56,7 @@ std::optional<std::string> Reference(sv text, sv key) {
   return std::nullopt;
 }
 
-zkvqat_fuzz::ScratchDir* gDir = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static zkvqat_fuzz::ScratchDir dir;
-  gDir = &dir;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -89,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const bool withDefault = (mode & 2) != 0;
   const bool missingFile = (mode & 0x1C) == 0x1C;  // one in eight
-  const std::string path = gDir->path(missingFile ? "missing.cfg" : "qmreg.cfg");
+  const std::string path = zkvqat_fuzz::Scratch().path(missingFile ? "missing.cfg" : "qmreg.cfg");
   if (!missingFile) zkvqat_fuzz::writeFile(path, text);
 
   std::optional<std::string> want = missingFile ? std::nullopt : Reference(text, key);

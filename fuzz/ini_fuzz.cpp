@@ -491,15 +491,7 @@ void CheckAppend(const zkvqat_fuzz::ScratchDir& dir, const std::string& text, co
   check(now == text + (text.empty() ? "" : "\n") + "[" + w.s + "]\n" + w.k + "=" + w.v + "\n");
 }
 
-zkvqat_fuzz::ScratchDir* gDir = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static zkvqat_fuzz::ScratchDir dir;
-  gDir = &dir;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -531,7 +523,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.hasKey = (mode & 0x0C) != 0x0C;    // one in four deletes the section
   w.hasValue = (mode & 0x30) != 0x30;  // one in four deletes the key
 
-  const std::string path = gDir->path("store.ini.orig");
+  const std::string path = zkvqat_fuzz::Scratch().path("store.ini.orig");
   zkvqat_fuzz::writeFile(path, text);
 
   CheckParseForSection(p);
@@ -542,9 +534,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFindSection(path, p, w.s, (mode & 0x40) != 0);
   CheckRewind(path, text, ahead, start, end);
   if (mode & 0x80) {
-    CheckAppend(*gDir, text, w);
+    CheckAppend(zkvqat_fuzz::Scratch(), text, w);
   } else {
-    CheckUpdate(*gDir, text, w);
+    CheckUpdate(zkvqat_fuzz::Scratch(), text, w);
   }
   return 0;
 }

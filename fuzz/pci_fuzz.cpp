@@ -155,15 +155,7 @@ void CheckName(const char* buf, uint32_t len, const std::string& want) {
   check(std::memcmp(buf, want.data(), len) == 0);
 }
 
-zkvqat_fuzz::ScratchDir* gDir = nullptr;
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static zkvqat_fuzz::ScratchDir dir;
-  gDir = &dir;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
@@ -199,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           ? Reference(Records(filler + text), ids[0], ids[1], ids[2], ids[3], {})
                           : Reference(Records(text), ids[0], ids[1], ids[2], ids[3], behind);
   text = filler + text;
-  const std::string path = gDir->path("pci.ids");
+  const std::string path = zkvqat_fuzz::Scratch().path("pci.ids");
   zkvqat_fuzz::writeFile(path, text);
 
   char* vendor = static_cast<char*>(std::malloc(kNameBuffer));

@@ -1,8 +1,9 @@
 // scratch_dir.hpp - a private directory for the file-reading fuzz targets.
 //
 // Each target writes its input into files of one directory that it alone
-// uses, made once per process and removed at exit.  /dev/shm is preferred:
-// the INI writer syncs its files and directories, which costs little there.
+// uses, Scratch(), made once per process and removed at exit.  /dev/shm is
+// preferred: the INI writer syncs its files and directories, which costs
+// little there.
 // A failed check or a sanitizer report removes the directory too, so that
 // crashing runs leave nothing behind.
 #pragma once
@@ -74,6 +75,12 @@ class ScratchDir {
 
 inline void RemoveScratch() {
   if (gScratch != nullptr) gScratch->removeAll();
+}
+
+// The target's directory, made on its first use and removed at exit.
+inline ScratchDir& Scratch() {
+  static ScratchDir dir;
+  return dir;
 }
 
 inline void writeFile(const std::string& path, std::string_view bytes) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-zkvqat_bench::Installation* gInstallation = nullptr;
+using zkvqat_bench::gInstallation;
 
 void BM_OSMutexLockUnLock(benchmark::State& state) {
   OSSyncInfo* mutex = OSMutexCreate("benchmark mutex");
@@ -60,12 +60,5 @@ BENCHMARK(BM_OSMutexLockUnLock)->Arg(0xFFFFFFFF)->Arg(0);
 BENCHMARK(BM_lockf_pair);
 
 int main(int argc, char** argv) {
-  zkvqat_bench::EnsurePrivateNamespaces(argc, argv);
-  zkvqat_bench::Installation installation;
-  gInstallation = &installation;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zkvqat_bench::RunInInstallation(argc, argv);
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-zkvqat_bench::Installation* gInstallation = nullptr;
+using zkvqat_bench::gInstallation;
 
 constexpr int kSections = 100;
 constexpr int kKeys = 10;
@@ -123,12 +123,5 @@ BENCHMARK(BM_inih_ini_parse)->Arg(0)->Arg(kSections / 2)->Arg(kSections - 1);
 BENCHMARK(BM_WriteINIFileValue_update);
 
 int main(int argc, char** argv) {
-  zkvqat_bench::EnsurePrivateNamespaces(argc, argv);
-  zkvqat_bench::Installation installation;
-  gInstallation = &installation;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return zkvqat_bench::RunInInstallation(argc, argv);
 }

@@ -6,9 +6,9 @@
 // namespace, /etc an overlay whose writes vanish with the process).  A
 // benchmark started directly starts itself again under the launcher; only
 // the launcher's marker in the environment together with /etc mounted as an
-// overlay lets it write the registry.  The
-// installation (variable-data directory, IPC directory, record-lock file)
-// is made under /tmp and removed at exit.
+// overlay lets it write the registry.  The installation (variable-data
+// directory, IPC directory, record-lock file) is made under /tmp and removed
+// at exit.  A benchmark program's main() is RunInInstallation().
 #pragma once
 
 #include <fcntl.h>
@@ -26,6 +26,8 @@
 
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/vqatsuptmod.h>
+
+#include <benchmark/benchmark.h>
 
 namespace zkvqat_bench {
 
@@ -121,5 +123,22 @@ class Installation {
   }
   std::string root_;
 };
+
+// The installation of the running benchmarks.
+inline Installation* gInstallation = nullptr;
+
+// The whole main() of a benchmark program that needs an installation: moves
+// into private namespaces, makes the installation and runs the benchmarks
+// the command line selects.
+inline int RunInInstallation(int argc, char** argv) {
+  EnsurePrivateNamespaces(argc, argv);
+  Installation installation;
+  gInstallation = &installation;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace zkvqat_bench

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,9 @@ using zkvqat_test::WriteFile;
 
 class IniCommand : public ::testing::Test {
  protected:
-  Result Ini(std::initializer_list<std::string> args) {
+  Result Ini(const std::vector<std::string>& args) {
     std::vector<std::string> v{"ini"};
-    v.insert(v.end(), args);
+    v.insert(v.end(), args.begin(), args.end());
     return RunTool(sandbox_.root(), v);
   }
   // The INI files of a test live in their own directory, apart from the
@@ -109,9 +108,7 @@ TEST_F(IniCommand, ReadFailuresNameWhatIsMissing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
-    std::vector<std::string> v{"ini"};
-    v.insert(v.end(), c.args.begin(), c.args.end());
-    const Result r = RunTool(sandbox_.root(), v);
+    const Result r = Ini(c.args);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("zkvqat ini: ", 0), 0u) << r.err;
@@ -159,9 +156,7 @@ TEST_F(IniCommand, BadInputIsRefusedAsUsageAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inMessage);
-    std::vector<std::string> v{"ini"};
-    v.insert(v.end(), c.args.begin(), c.args.end());
-    const Result r = RunTool(sandbox_.root(), v);
+    const Result r = Ini(c.args);
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
@@ -235,9 +230,7 @@ TEST_F(IniCommand, AFailedChangeLeavesTheFileAsItWas) {
   const auto listing = Listing(sandbox_.path("etcdir"));
   for (const auto& args : {std::vector<std::string>{"set", f, "t", "x", "2"},
                            std::vector<std::string>{"set", f, "t", "y", "2"}}) {
-    std::vector<std::string> v{"ini"};
-    v.insert(v.end(), args.begin(), args.end());
-    const Result r = RunTool(sandbox_.root(), v);
+    const Result r = Ini(args);
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find(f), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(f), before);
@@ -254,9 +247,7 @@ TEST_F(IniCommand, NoWaitFailsWhileAnotherProcessHoldsTheLock) {
   ASSERT_EQ(SUPTMiscFileLock(lock, 1), 1);
   for (const auto& args : {std::vector<std::string>{"--no-wait", "get", f, "s", "k"},
                            std::vector<std::string>{"--no-wait", "set", f, "s", "k", "w"}}) {
-    std::vector<std::string> v{"ini"};
-    v.insert(v.end(), args.begin(), args.end());
-    const Result r = RunTool(sandbox_.root(), v);
+    const Result r = Ini(args);
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(r.err.find("locked"), std::string::npos) << r.err;
   }
