@@ -15,26 +15,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "internal/fileio.hpp"
 #include "internal/heap.hpp"
 
 namespace {
 
 // Characters of one line or piece; the buffer adds the terminator.
 constexpr int kLineMax = 8450;
-
-class File {
- public:
-  explicit File(const char* name) noexcept : f_(std::fopen(name, "re")) {}
-  ~File() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  std::FILE* get() const noexcept { return f_; }
-
- private:
-  std::FILE* f_;
-};
 
 constexpr bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -73,8 +60,8 @@ extern "C" char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char
   if (!line) return nullptr;
 
   if (pFileName != nullptr && pKey != nullptr) {
-    const File file(pFileName);
-    if (file.get() != nullptr) {
+    const zkvqat::FileCloser file(std::fopen(pFileName, "re"));
+    if (file) {
       const std::string_view key(pKey);
       while (std::fgets(line.get(), kLineMax + 1, file.get()) != nullptr) {
         std::string_view value;
