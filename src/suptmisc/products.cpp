@@ -9,20 +9,7 @@
 
 #include <zkvqat/cichar.h>
 
-namespace {
-
-constexpr char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool equalsIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (asciiLower(*a) != asciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
-
-}  // namespace
+#include <cstring>
 
 extern "C" {
 
@@ -33,7 +20,9 @@ const SUPTMiscKnownProductID pGKnownProductIDS[SUPTMISC_KNOWN_PRODUCT_COUNT] = {
 int32_t SUPTMiscProductSIDToID(const char* pProductSID) {
   if (pProductSID == nullptr) return 0;
   for (const auto& row : pGKnownProductIDS) {
-    if (equalsIgnoringCase(row.pName, pProductSID)) return row.productID;
+    // The name's terminator takes part, so only a whole name matches.
+    const auto wholeName = static_cast<uint32_t>(std::strlen(row.pName) + 1);
+    if (UTF8Strnicmp(row.pName, pProductSID, wholeName) == 0) return row.productID;
   }
   return 0;
 }
