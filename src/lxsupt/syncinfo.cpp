@@ -49,9 +49,12 @@ OSSyncInfo* OSSyncInfoAlloc(const char* pName, size_t recordSize, uint32_t syncT
   if (recordSize < kCommonFieldsSize) return nullptr;
 
   char key[kKeySize];
+  const char* prefix = nullptr;
   size_t derivedSize = 0;
   if (pName != nullptr) {
     if (pName[0] == '\0') return nullptr;
+    prefix = PrefixOf(syncType);
+    if (prefix == nullptr) return nullptr;
     uint32_t keySize = sizeof key;
     if (SUPTMiscGetUTF8MD5KeyFromStr(pName, key, &keySize) != SM_STATUS_SUCCESS || keySize == 0)
       return nullptr;
@@ -73,11 +76,6 @@ OSSyncInfo* OSSyncInfoAlloc(const char* pName, size_t recordSize, uint32_t syncT
     return pSync;
   }
 
-  const char* prefix = PrefixOf(syncType);
-  if (prefix == nullptr) {
-    std::free(pSync);
-    return nullptr;
-  }
   pSync->pName = reinterpret_cast<char*>(pSync) + recordSize;
   if (syncType == OSSYNC_MUTEX)
     std::snprintf(pSync->pName, derivedSize, "%s/.%s%s", p_gIPCPathName, prefix, key);
