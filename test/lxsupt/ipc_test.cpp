@@ -345,19 +345,9 @@ TEST(IpcRecords, FileIsClosedOnExec) {
   Sandbox box;
   ASSERT_TRUE(box.Attach());
   ASSERT_EQ(LockIPCFileRecord(1, 0), SM_STATUS_SUCCESS);
-  bool found = false;
-  for (int fd = 3; fd < 1024; ++fd) {
-    char link[64];
-    char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, target, sizeof target - 1);
-    if (n <= 0) continue;
-    target[n] = '\0';
-    if (std::string(target) != box.ipcDir() + "/.sharedipc") continue;
-    found = true;
-    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
-  }
-  EXPECT_TRUE(found);
+  const int fd = SharedIpcDescriptor(box.ipcDir() + "/.sharedipc");
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 }
 
 }  // namespace
