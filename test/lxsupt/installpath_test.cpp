@@ -12,16 +12,15 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <string>
+
+#include "support/sandbox.hpp"
 
 namespace {
 
 constexpr char kRegistry[] = "/etc/qmreg.cfg";
 
-void WriteRegistry(const std::string& text) {
-  std::ofstream(kRegistry, std::ios::trunc) << text;
-}
+using zkvqat_test::Sandbox;
 
 constexpr char kSentinel = '\x5A';
 constexpr uint32_t kCapacity = 64;
@@ -40,7 +39,7 @@ struct Buffer {
 constexpr uint32_t kInstall = 2, kVarData = 4, kLog = 8, kConfigTool = 16;
 
 TEST(InstallPathByKeyName, CopiesTheValue) {
-  WriteRegistry("other=1\nsome.key=/opt/abc/\n");
+  Sandbox::WriteRegistry("other=1\nsome.key=/opt/abc/\n");
   Buffer buf;
   uint32_t size = kCapacity;
   EXPECT_EQ(OSInitInstallPathByKeyName("some.key", buf.bytes.data(), &size), SM_STATUS_SUCCESS);
@@ -50,7 +49,7 @@ TEST(InstallPathByKeyName, CopiesTheValue) {
 }
 
 TEST(InstallPathByKeyName, Capacity) {
-  WriteRegistry("k=/opt/abcd\n");  // 9 characters
+  Sandbox::WriteRegistry("k=/opt/abcd\n");  // 9 characters
   for (uint32_t capacity : {0u, 1u, 9u}) {
     SCOPED_TRACE(capacity);
     Buffer buf;
@@ -67,7 +66,7 @@ TEST(InstallPathByKeyName, Capacity) {
 }
 
 TEST(InstallPathByKeyName, Errors) {
-  WriteRegistry("k=/opt\n");
+  Sandbox::WriteRegistry("k=/opt\n");
   Buffer buf;
   uint32_t size = kCapacity;
   EXPECT_EQ(OSInitInstallPathByKeyName("k", nullptr, &size), SM_STATUS_INVALID_PARAMETER);
@@ -97,7 +96,7 @@ TEST(ProductInstallPath, EveryProductAndPathType) {
     for (const auto& t : kTypes)
       text += std::string(name) + "." + t.suffix + "=/" + name + "/" + t.suffix + "/\n";
   }
-  WriteRegistry(text);
+  Sandbox::WriteRegistry(text);
   for (size_t i = 0; i < std::size(kNames); ++i) {
     for (const auto& t : kTypes) {
       const std::string expected = std::string("/") + kNames[i] + "/" + t.suffix;
@@ -160,7 +159,7 @@ TEST(ProductInstallPath, Lookups) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteRegistry(c.registry);
+    Sandbox::WriteRegistry(c.registry);
     Buffer buf;
     uint32_t size = kCapacity;
     EXPECT_EQ(OSInitProductInstallPath(c.product, c.type, buf.bytes.data(), &size), c.status);
@@ -174,7 +173,7 @@ TEST(ProductInstallPath, Lookups) {
 }
 
 TEST(ProductInstallPath, MissingArguments) {
-  WriteRegistry("plovik.installpath=/p\n");
+  Sandbox::WriteRegistry("plovik.installpath=/p\n");
   Buffer buf;
   uint32_t size = kCapacity;
   EXPECT_EQ(OSInitProductInstallPath(45, kInstall, nullptr, &size), SM_STATUS_INVALID_PARAMETER);
@@ -222,7 +221,7 @@ TEST(ProductInstallPath, SmallBuffers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteRegistry(c.registry);
+    Sandbox::WriteRegistry(c.registry);
     Buffer buf;
     uint32_t size = c.capacity;
     EXPECT_EQ(OSInitProductInstallPath(c.product, c.type, buf.bytes.data(), &size), c.status);
