@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -40,17 +41,27 @@ class ConfigFile : public ::testing::Test {
     return Value(SUPTMiscIPCGetConfigUTF8Value(path_.c_str(), key, dflt));
   }
 
+  struct LineCase {
+    const char* name;
+    std::string text;
+    const char* key;
+    std::optional<std::string> value;  // nullopt: the key is not defined
+  };
+  // Writes each case's text and looks its key up with the default "DEFAULT".
+  void ExpectValues(std::span<const LineCase> cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Write(c.text);
+      const Value got = Get(c.key, "DEFAULT");
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(std::string(got.get()), c.value.value_or("DEFAULT"));
+    }
+  }
+
   std::string path_;
 };
 
 constexpr size_t kPiece = 8450;
-
-struct LineCase {
-  const char* name;
-  std::string text;
-  const char* key;
-  std::optional<std::string> value;  // nullopt: the key is not defined
-};
 
 TEST_F(ConfigFile, LineRules) {
   const LineCase cases[] = {
@@ -77,13 +88,7 @@ TEST_F(ConfigFile, LineRules) {
       {"headers, blanks, text skipped", "[main]\n\n  \nkey\nother=1\nkey=v\n", "key", "v"},
       {"empty file", "", "key", std::nullopt},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Write(c.text);
-    const Value got = Get(c.key, "DEFAULT");
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(std::string(got.get()), c.value.value_or("DEFAULT"));
-  }
+  ExpectValues(cases);
 }
 
 TEST_F(ConfigFile, LongLinesAreReadInPieces) {
@@ -102,13 +107,7 @@ TEST_F(ConfigFile, LongLinesAreReadInPieces) {
        std::string(kPiece - 4, 'v')},
       {"key after a long line", std::string(20000, 'y') + "\nkey=v\n", "key", "v"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Write(c.text);
-    const Value got = Get(c.key, "DEFAULT");
-    ASSERT_NE(got, nullptr);
-    EXPECT_EQ(std::string(got.get()), c.value.value_or("DEFAULT"));
-  }
+  ExpectValues(cases);
 }
 
 TEST_F(ConfigFile, DefaultIsAFreshCopy) {
