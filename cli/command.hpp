@@ -34,6 +34,8 @@ bool WantsHelp(int argc, char** argv, bool beforeOperands = false);
 // True for "--help" and "-h".
 bool IsHelpFlag(const char* arg);
 
+int RunHost(int argc, char** argv);
+void HelpHost(std::FILE* out);
 int RunIni(int argc, char** argv);
 void HelpIni(std::FILE* out);
 int RunKey(int argc, char** argv);

@@ -12,6 +12,7 @@ namespace zkvqat_cli {
 namespace {
 
 constexpr Command kCommands[] = {
+    {"host", "host name, addresses and DNS suffix of this machine", RunHost, HelpHost},
     {"ini", "read and change values of an INI file", RunIni, HelpIni, true},
     {"key", "the key of a name and the names derived from it", RunKey, HelpKey, true},
     {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},
