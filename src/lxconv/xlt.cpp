@@ -83,11 +83,17 @@ uint32_t copyText(char* buf, uint32_t* pSize, const char* text, size_t len) {
 
 // Integers of types 1 to 3 and 5 to 7, already widened to 32 bits.
 uint32_t writeInteger(uint32_t bits, bool isSigned, uint32_t format, char* buf, uint32_t* pSize) {
-  if (!fits(buf, pSize, isSigned ? kSignedRoom : kUnsignedRoom)) return kTooSmall;
+  // Binary digits demand the narrow room first and then their own, so a
+  // caller that gave the narrow room learns the larger one on its retry.
+  const uint32_t narrow = isSigned ? kSignedRoom : kUnsignedRoom;
+  if (*pSize < narrow) {
+    *pSize = narrow;
+    return kTooSmall;
+  }
+  if (!fits(buf, pSize, format == XLT_FORMAT_BINARY ? kBinaryDigitsRoom : narrow)) return kTooSmall;
   int32_t len;
   switch (format) {
     case XLT_FORMAT_BINARY: {
-      if (!fits(buf, pSize, kBinaryDigitsRoom)) return kTooSmall;
       char digits[kBinaryDigitsRoom];
       ltoa(static_cast<int32_t>(bits), digits, 2);
       len = OSsnprintf(buf, *pSize, "%s", digits);
