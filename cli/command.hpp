@@ -44,5 +44,7 @@ int RunPci(int argc, char** argv);
 void HelpPci(std::FILE* out);
 int RunSysType(int argc, char** argv);
 void HelpSysType(std::FILE* out);
+int RunValue(int argc, char** argv);
+void HelpValue(std::FILE* out);
 
 }  // namespace zkvqat_cli

@@ -17,6 +17,7 @@ constexpr Command kCommands[] = {
     {"key", "the key of a name and the names derived from it", RunKey, HelpKey, true},
     {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},
     {"systype", "what the system type probe answers", RunSysType, HelpSysType},
+    {"value", "read a text as a typed value and write it back", RunValue, HelpValue, true},
 };
 
 void Usage(std::FILE* out) {
