@@ -218,19 +218,19 @@ ZKVQAT_API double UCS2ToDouble(const uint16_t* pUCS2Str);
  * bits 8 to 15; higher bits are ignored.  The format values are also the
  * radix formats of the VT readers above.
  */
-#define XLT_TYPE_BOOLN 0   /* uint16_t, 1 true; "true" / "false" */
-#define XLT_TYPE_S8 1      /* int8_t */
-#define XLT_TYPE_S16 2     /* int16_t */
-#define XLT_TYPE_S32 3     /* int32_t */
-#define XLT_TYPE_S64 4     /* int64_t, written in decimal whatever the format */
-#define XLT_TYPE_U8 5      /* uint8_t */
-#define XLT_TYPE_U16 6     /* uint16_t */
-#define XLT_TYPE_U32 7     /* uint32_t */
-#define XLT_TYPE_U64 8     /* uint64_t, written in decimal whatever the format */
-#define XLT_TYPE_D64 9     /* double, written "%.3f" */
-#define XLT_TYPE_LANGID 10 /* uint32_t language identifier; its locale name */
-#define XLT_TYPE_TIME 11   /* time_t; its local-time text, written only */
-#define XLT_TYPE_BINARY 12 /* a block of bytes; hex digits, hex dump or hex list */
+#define XLT_TYPE_BOOLN 0    /* uint16_t, 1 true; "true" / "false" */
+#define XLT_TYPE_S8 1       /* int8_t */
+#define XLT_TYPE_S16 2      /* int16_t */
+#define XLT_TYPE_S32 3      /* int32_t */
+#define XLT_TYPE_S64 4      /* int64_t, written in decimal whatever the format */
+#define XLT_TYPE_U8 5       /* uint8_t */
+#define XLT_TYPE_U16 6      /* uint16_t */
+#define XLT_TYPE_U32 7      /* uint32_t */
+#define XLT_TYPE_U64 8      /* uint64_t, written in decimal whatever the format */
+#define XLT_TYPE_D64 9      /* double, written "%.3f" */
+#define XLT_TYPE_LANGID 10  /* uint32_t language identifier; its locale name */
+#define XLT_TYPE_TIME 11    /* time_t; its local-time text, written only */
+#define XLT_TYPE_BINARY 12  /* a block of bytes; hex digits, hex dump or hex list */
 #define XLT_TYPE_ASTRING 13 /* UTF-8 string */
 #define XLT_TYPE_USTRING 14 /* UCS-2 string, as UTF-8 text */
 #define XLT_TYPE_IPADDR 15  /* uint32_t IPv4 address in network byte order */
