@@ -63,11 +63,14 @@ TEST(FormatAttach, FailedCreationReportsFailure) {
     CHILD_CHECK(getrlimit(RLIMIT_AS, &limit) == 0);
     limit.rlim_cur = 0;  // no new mappings at all
     CHILD_CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
-    // Use up what the heap already holds.
+    // Use up what the heap already holds, free blocks of every size class
+    // included (a small request does not take a cached block of another size).
     void* list = nullptr;
-    while (void* p = std::malloc(16)) {
-      *static_cast<void**>(p) = list;
-      list = p;
+    for (size_t size = 1 << 16; size >= sizeof(void*); size /= 2) {
+      while (void* p = std::malloc(size)) {
+        *static_cast<void**>(p) = list;
+        list = p;
+      }
     }
     const int32_t attached = OSvsnprfAttach();
     const bool init = bGOSvsnprfInit == 1;
