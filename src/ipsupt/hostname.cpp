@@ -33,23 +33,22 @@ constexpr uint32_t kSuffixNameRoom = 64;
 constexpr size_t kResolveRoomFirst = 1024;
 constexpr size_t kResolveRoomMax = 1u << 20;
 
-// Resolves name and hands its official name to use(); false when the name
-// does not resolve.
+// Resolves name and hands its official name to use(), whose status it
+// returns; SM_STATUS_UNSUCCESSFUL when the name does not resolve.
 template <typename Use>
-bool WithOfficialName(const char* name, Use&& use) {
+int32_t WithOfficialName(const char* name, Use&& use) {
   for (size_t room = kResolveRoomFirst; room <= kResolveRoomMax; room *= 2) {
     auto work = zkvqat::HeapPtr<char>::allocate(room);
-    if (!work) return false;
+    if (!work) return SM_STATUS_NO_MEMORY;
     hostent entry{};
     hostent* result = nullptr;
     int herr = 0;
     const int rc = gethostbyname_r(name, &entry, work.get(), room, &result, &herr);
     if (rc == ERANGE) continue;
-    if (rc != 0 || result == nullptr || result->h_name == nullptr) return false;
-    use(result->h_name);
-    return true;
+    if (rc != 0 || result == nullptr || result->h_name == nullptr) return SM_STATUS_UNSUCCESSFUL;
+    return use(result->h_name);
   }
-  return false;
+  return SM_STATUS_UNSUCCESSFUL;
 }
 
 }  // namespace
@@ -95,21 +94,15 @@ int32_t GetDNSSuffixName(char* pBuf, uint32_t* pSize) {
   const int32_t status = GetIPHostName(name.get(), &nameSize);
   if (status != SM_STATUS_SUCCESS) return status;
 
-  int32_t result = SM_STATUS_UNSUCCESSFUL;
-  WithOfficialName(name.get(), [&](const char* official) {
+  return WithOfficialName(name.get(), [&](const char* official) {
     const char* dot = std::strchr(official, '.');
     const char* suffix = dot != nullptr ? dot + 1 : "";
     const size_t needed = std::strlen(suffix) + 1;
     const uint32_t capacity = *pSize;
     *pSize = static_cast<uint32_t>(needed);
-    if (pBuf == nullptr) {
-      result = SM_STATUS_SUCCESS;
-    } else if (needed <= capacity) {
-      std::memcpy(pBuf, suffix, needed);
-      result = SM_STATUS_SUCCESS;
-    } else {
-      result = SM_STATUS_BUFFER_TOO_SMALL;
-    }
+    if (pBuf == nullptr) return SM_STATUS_SUCCESS;
+    if (needed > capacity) return SM_STATUS_BUFFER_TOO_SMALL;
+    std::memcpy(pBuf, suffix, needed);
+    return SM_STATUS_SUCCESS;
   });
-  return result;
 }

@@ -147,6 +147,13 @@ TEST_F(HostName, Ucs2PassesConversionFailuresOn) {
   EXPECT_EQ(UCS2GetIPHostName(buf, &size), SM_STATUS_BAD_OBJECT);
 }
 
+// An entry whose answer needs several kilobytes of resolver room.
+std::string ManyAliases() {
+  std::string line = "10.9.8.12 big.many.example";
+  for (int i = 0; i < 200; ++i) line += " alias-" + std::to_string(i) + "-of-the-big-entry";
+  return line + " big\n";
+}
+
 class DnsSuffix : public HostName {
  protected:
   void SetUp() override {
@@ -157,7 +164,7 @@ class DnsSuffix : public HostName {
         "10.9.8.9 deep.dc1.lab.example deep\n"
         "10.9.8.10 trail. trail\n"
         "10.9.8.11 " +
-        kLongest + "\n");
+        kLongest + "\n" + ManyAliases());
   }
 };
 
@@ -181,6 +188,7 @@ TEST_F(DnsSuffix, FollowsTheFirstDotOfTheOfficialName) {
       {"plain", 1, true, SM_STATUS_SUCCESS, "", 1},
       {"plain", 0, true, SM_STATUS_BUFFER_TOO_SMALL, nullptr, 1},
       {"trail", 64, true, SM_STATUS_SUCCESS, "", 1},
+      {"big", 64, true, SM_STATUS_SUCCESS, "many.example", 13},
   };
   for (const auto& c : cases) {
     SetHostName(c.host);
