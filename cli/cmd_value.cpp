@@ -165,16 +165,16 @@ int RunValue(int argc, char** argv) {
   int i = 0;
   if (i < argc && std::strcmp(argv[i], "--") == 0) ++i;
   if (argc - i != 2) return Fail(kExitUsage, kName, "expected TYPE[:FORMAT] and TEXT\n%s", kUsage);
-  const char* spec = argv[i];
+  const char* typeArg = argv[i];
   const char* text = argv[i + 1];
 
-  const char* colon = std::strchr(spec, ':');
-  const size_t typeLen = colon ? static_cast<size_t>(colon - spec) : std::strlen(spec);
+  const char* colon = std::strchr(typeArg, ':');
+  const size_t typeLen = colon ? static_cast<size_t>(colon - typeArg) : std::strlen(typeArg);
   const TypeName* type = nullptr;
   for (const TypeName& t : kTypes)
-    if (std::strlen(t.name) == typeLen && std::strncmp(t.name, spec, typeLen) == 0) type = &t;
+    if (std::strlen(t.name) == typeLen && std::strncmp(t.name, typeArg, typeLen) == 0) type = &t;
   if (!type)
-    return Fail(kExitUsage, kName, "unknown type \"%.*s\"\n%s", static_cast<int>(typeLen), spec,
+    return Fail(kExitUsage, kName, "unknown type \"%.*s\"\n%s", static_cast<int>(typeLen), typeArg,
                 kUsage);
   const FormatName* format = &kFormats[0];
   if (colon) {

@@ -26,7 +26,7 @@ class ValueCommand : public ::testing::Test {
 
 TEST_F(ValueCommand, ReadsAndWritesEveryType) {
   struct Case {
-    const char* spec;
+    const char* typeArg;
     const char* text;
     const char* out;
   };
@@ -66,8 +66,8 @@ TEST_F(ValueCommand, ReadsAndWritesEveryType) {
       {"bytes6", "0011", "001100000000"},  // the bytes not given are zero
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.spec) + " " + c.text);
-    const Result r = Value({c.spec, c.text});
+    SCOPED_TRACE(std::string(c.typeArg) + " " + c.text);
+    const Result r = Value({c.typeArg, c.text});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, std::string(c.out) + "\n");
     EXPECT_EQ(r.err, "");
@@ -80,7 +80,7 @@ TEST_F(ValueCommand, ReadsAndWritesEveryType) {
 
 TEST_F(ValueCommand, TextThatDoesNotReadFailsWithTheReason) {
   struct Case {
-    const char* spec;
+    const char* typeArg;
     const char* text;
     const char* err;
   };
@@ -111,8 +111,8 @@ TEST_F(ValueCommand, TextThatDoesNotReadFailsWithTheReason) {
       {"time:binary", "1", "time values are not read in binary"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.spec) + " " + c.text);
-    const Result r = Value({c.spec, c.text});
+    SCOPED_TRACE(std::string(c.typeArg) + " " + c.text);
+    const Result r = Value({c.typeArg, c.text});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("zkvqat value: ") + c.err + "\n");
