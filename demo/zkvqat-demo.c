@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <zkvqat/cichar.h>
+#include <zkvqat/ipsupt.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsomain.h>
 #include <zkvqat/lxsupt.h>
@@ -31,6 +32,7 @@
 #include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 #include <zkvqat/vqatsuptmod.h>
+#include <zkvqat/zkvsnprf.h>
 
 static void* worker(void* arg) {
   int* ran = (int*)arg;
@@ -122,6 +124,88 @@ static int demo_key(const char* name) {
 #define SCRATCH "/dev/shm"
 #define VARDATA SCRATCH "/zkvqat-demo"
 #define IPCDIR VARDATA "/.ipc"
+
+/* Network identity: who this machine is on the network. */
+static int demo_network(void) {
+  char host[256];
+  uint32_t size = sizeof host;
+  int32_t status = GetIPHostName(host, &size);
+  if (status != SM_STATUS_SUCCESS && status != SM_STATUS_DATA_TRUNCATED) {
+    fprintf(stderr, "zkvqat-demo: GetIPHostName failed with status %d\n", (int)status);
+    return 1;
+  }
+  printf("network:   host name \"%s\"\n", host);
+
+  IPAddrStrSlot addrs[16];
+  uint32_t count = sizeof addrs / sizeof addrs[0];
+  status = GetIPAddrStrList(0, &count, addrs);
+  if (status == SM_STATUS_SUCCESS || status == SM_STATUS_BUFFER_TOO_SMALL) {
+    printf("           IPv4 addresses:");
+    for (uint32_t i = 0; i < count && i < sizeof addrs / sizeof addrs[0]; ++i)
+      printf(" %s", addrs[i]);
+    printf("\n");
+  } else if (count == 0 && status == SM_STATUS_UNSUCCESSFUL) {
+    printf(
+        "           IPv4 addresses: none on a running interface, or no packet socket "
+        "(it needs CAP_NET_RAW)\n");
+  }
+
+  char suffix[256];
+  size = sizeof suffix;
+  status = GetDNSSuffixName(suffix, &size);
+  if (status == SM_STATUS_SUCCESS)
+    printf("           DNS suffix \"%s\"\n", suffix);
+  else
+    printf("           DNS suffix: none (the host name does not resolve, status %d)\n",
+           (int)status);
+  return 0;
+}
+
+/* Typed values: one value of several type codes, written as text and read
+ * back. */
+static int demo_values(void) {
+  /* Each text is read with the first type code and written back with the
+   * second: the same type, sometimes in another format. */
+  static const struct {
+    const char* label;
+    uint32_t read_type, write_type;
+    const char* text;
+  } cases[] = {
+      {"u8 hex", XLT_TYPE_U8 | XLT_FORMAT_HEX, XLT_TYPE_U8 | XLT_FORMAT_HEX, "0x1f"},
+      {"s8 octal", XLT_TYPE_S8, XLT_TYPE_S8 | XLT_FORMAT_OCTAL, "-1"},
+      {"s16 binary", XLT_TYPE_S16, XLT_TYPE_S16 | XLT_FORMAT_BINARY, "-2"},
+      {"u64", XLT_TYPE_U64, XLT_TYPE_U64, "18446744073709551615"},
+      {"d64", XLT_TYPE_D64, XLT_TYPE_D64, "2.675"},
+      {"boolean", XLT_TYPE_BOOLN, XLT_TYPE_BOOLN, "TRUE"},
+      {"language", XLT_TYPE_LANGID, XLT_TYPE_LANGID, "ja"},
+      {"ipaddr", XLT_TYPE_IPADDR, XLT_TYPE_IPADDR, "10.1.2.3"},
+      {"bytes6", XLT_TYPE_BYTES6, XLT_TYPE_BYTES6, "001122aabbcc"},
+  };
+  int failures = 0;
+  printf("values:    text read as a typed value and written back:\n");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    unsigned char value[16];
+    uint32_t value_size = sizeof value;
+    uint32_t status = XLTUTF8ToTypeValue(cases[i].text, value, &value_size, cases[i].read_type);
+    char text[64] = "";
+    uint32_t text_size = sizeof text;
+    if (status == SM_STATUS_SUCCESS)
+      status = XLTTypeValueToUTF8(value, value_size, text, &text_size, cases[i].write_type);
+    if (status != SM_STATUS_SUCCESS) {
+      fprintf(stderr, "zkvqat-demo: %s \"%s\" failed with status %d\n", cases[i].label,
+              cases[i].text, (int)status);
+      ++failures;
+      continue;
+    }
+    printf("           %-11s \"%s\" -> \"%s\"\n", cases[i].label, cases[i].text, text);
+  }
+
+  char line[96];
+  int32_t n = OSsnprintf(line, sizeof line, "%.2f %#.3e %g %+05d %#x %S", 2.675, 1.0, 1e-5, 42,
+                         255u, (const uint16_t[]){0x00E9, 0x4E2D, 0});
+  printf("format:    OSsnprintf stored %d bytes: \"%s\"\n", (int)n, line);
+  return failures;
+}
 
 static char skip_reason[160];
 
@@ -260,12 +344,16 @@ int main(int argc, char** argv) {
   printf("library:   loaded, attach count %d, exiting %d\n", (int)modAttachCount,
          (int)IsModuleExiting());
   OSSuptAttach();
+  OSvsnprfAttach();
+  IPSuptAttach();
 
   failures += demo_thread();
   failures += demo_library();
   failures += demo_text();
   failures += demo_hexdump();
   failures += demo_key(name);
+  failures += demo_network();
+  failures += demo_values();
   if (private_etc)
     failures += demo_installation();
   else
@@ -274,6 +362,8 @@ int main(int argc, char** argv) {
         "left alone\n",
         skip_reason);
 
+  IPSuptDetach();
+  OSvsnprfDetach();
   OSSuptDetach();
   if (failures != 0) {
     fprintf(stderr, "zkvqat-demo: %d step(s) failed\n", failures);
