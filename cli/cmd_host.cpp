@@ -5,8 +5,8 @@
 // interface other than the loopback, and the DNS suffix.  A machine without
 // such addresses or without a suffix is no failure: those lines say so.  The
 // address list needs a packet socket, which needs CAP_NET_RAW; without it the
-// tool says so on standard error and goes on with the suffix.  Only a library
-// failure that leaves nothing to show ends the run with 1.
+// tool says so on standard error and goes on with the suffix.  Any other
+// library failure is reported and ends the run with 1.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +43,8 @@ bool PrintAddresses() {
     std::puts("address: (unavailable)");
     return true;
   }
+  // Each round that finds more addresses than slots retries with the count it
+  // reported; a list still growing after the last round fails with that status.
   for (int round = 0; round < kListRounds && status == SM_STATUS_SUCCESS; ++round) {
     auto* list = static_cast<IPAddrStrSlot*>(std::calloc(count, sizeof(IPAddrStrSlot)));
     if (list == nullptr) {
@@ -54,12 +56,11 @@ bool PrintAddresses() {
     if (status == SM_STATUS_SUCCESS)
       for (uint32_t i = 0; i < found; ++i) std::printf("address: %s\n", list[i]);
     std::free(list);
-    if (status == SM_STATUS_BUFFER_TOO_SMALL) {
+    if (status == SM_STATUS_SUCCESS) return true;
+    if (status == SM_STATUS_BUFFER_TOO_SMALL && round + 1 < kListRounds) {
       count = found;
       status = SM_STATUS_SUCCESS;
-      continue;
     }
-    if (status == SM_STATUS_SUCCESS) return true;
   }
   if (status == SM_STATUS_UNSUCCESSFUL) {
     std::puts("address: (none)");

@@ -24,12 +24,15 @@ TEST(HostCommand, PrintsNameAddressesAndSuffix) {
   zkvqat_test::WriteHosts("10.1.2.3 node1.lab.example node1\n");
   MakeVeth("v0", "10.1.2.3/24", true, "v1", "", true);
   MakeVeth("w0", "10.4.5.6/24", true, "w1", "", false);  // not running: not listed
+  // Made last, so listed after v0.
+  MakeVeth("x0", "192.168.200.254/24", true, "x1", "", true);
   const Result r = RunTool(kScratch, {"host"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             "host name: node1\n"
             "address: 10.1.2.3\n"
+            "address: 192.168.200.254\n"
             "dns suffix: lab.example\n");
 }
 
