@@ -449,17 +449,39 @@ Result Exact(uint64_t m, int e, Mode mode, int ndigits, char* digits) {
 
 }  // namespace
 
-Result Convert(double value, Mode mode, int ndigits, std::span<char, kMaxDigits> digits) noexcept {
+namespace {
+
+// value = m * 2^e with m < 2^53; m == 0 for zero.
+inline void Decompose(double value, uint64_t* m, int* e) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-  int e;
+  *m = bits & ((uint64_t{1} << 52) - 1);
   if (biased == 0) {
-    e = -1074;
+    *e = -1074;
   } else {
-    m |= uint64_t{1} << 52;
-    e = biased - 1075;
+    *m |= uint64_t{1} << 52;
+    *e = biased - 1075;
   }
+}
+
+}  // namespace
+
+Result ConvertExact(double value, Mode mode, int ndigits,
+                    std::span<char, kMaxDigits> digits) noexcept {
+  uint64_t m;
+  int e;
+  Decompose(value, &m, &e);
+  if (m == 0) {
+    digits[0] = '0';
+    return {1, 1};
+  }
+  return Exact(m, e, mode, mode == Mode::kFixed ? std::max(ndigits, 0) : ndigits, digits.data());
+}
+
+Result Convert(double value, Mode mode, int ndigits, std::span<char, kMaxDigits> digits) noexcept {
+  uint64_t m;
+  int e;
+  Decompose(value, &m, &e);
   if (m == 0) {
     digits[0] = '0';
     return {1, 1};

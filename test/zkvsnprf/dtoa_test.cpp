@@ -36,11 +36,13 @@ std::ostream& operator<<(std::ostream& os, const Digits& d) {
   return os << '"' << d.digits << "\" decpt " << d.decpt;
 }
 
+using Converter = zkvqat::dtoa::Result (*)(double, Mode, int, std::span<char, kMaxDigits>) noexcept;
+
 // Canaries on both sides of the span show a write past it.
-Digits Generate(double value, Mode mode, int ndigits) {
+Digits Generate(double value, Mode mode, int ndigits, Converter convert = Convert) {
   std::vector<char> buf(kMaxDigits + 32, '#');
   std::span<char, kMaxDigits> digits(buf.data() + 16, kMaxDigits);
-  const zkvqat::dtoa::Result r = Convert(value, mode, ndigits, digits);
+  const zkvqat::dtoa::Result r = convert(value, mode, ndigits, digits);
   for (size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(buf[i], '#') << "write before the digits";
     EXPECT_EQ(buf[16 + kMaxDigits + i], '#') << "write past the digits";
@@ -97,9 +99,14 @@ Digits Expected(double value, Mode mode, int ndigits) {
   return d;
 }
 
+// Both the whole generator and its big-integer fallback on its own.
 void ExpectLikeGlibc(double value, Mode mode, int ndigits) {
-  EXPECT_EQ(Generate(value, mode, ndigits), Expected(value, mode, ndigits))
+  const Digits want = Expected(value, mode, ndigits);
+  EXPECT_EQ(Generate(value, mode, ndigits), want)
       << std::hexfloat << value << std::defaultfloat << " (" << value << ") mode "
+      << static_cast<int>(mode) << " ndigits " << ndigits;
+  EXPECT_EQ(Generate(value, mode, ndigits, zkvqat::dtoa::ConvertExact), want)
+      << "exact path: " << std::hexfloat << value << std::defaultfloat << " (" << value << ") mode "
       << static_cast<int>(mode) << " ndigits " << ndigits;
 }
 
@@ -151,8 +158,11 @@ TEST(DtoaConvert, LayoutCornerCases) {
       {DBL_MAX, Mode::kSignificant, 3, {"18", 309}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Generate(c.value, c.mode, c.ndigits), c.want)
-        << c.value << " mode " << static_cast<int>(c.mode) << " ndigits " << c.ndigits;
+    for (Converter convert : {Convert, zkvqat::dtoa::ConvertExact}) {
+      EXPECT_EQ(Generate(c.value, c.mode, c.ndigits, convert), c.want)
+          << c.value << " mode " << static_cast<int>(c.mode) << " ndigits " << c.ndigits
+          << (convert == Convert ? "" : " (exact path)");
+    }
   }
 }
 
@@ -284,12 +294,17 @@ TEST(DtoaConvert, RandomValuesLikeGlibc) {
         n = static_cast<int>(rng() % 26);
         break;
     }
-    const Digits got = Generate(v, mode, n);
+    // One case in eight of each kind also through the big-integer path alone.
     const Digits want = Expected(v, mode, n);
-    if (got != want) {
-      ++failures;
-      ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " mode " << static_cast<int>(mode)
-                    << " ndigits " << n << ": got " << got << ", want " << want;
+    for (Converter convert : {Convert, zkvqat::dtoa::ConvertExact}) {
+      if (convert != Convert && (i / 4) % 8 != 0) continue;
+      const Digits got = Generate(v, mode, n, convert);
+      if (got != want) {
+        ++failures;
+        ADD_FAILURE() << std::hexfloat << v << std::defaultfloat << " mode "
+                      << static_cast<int>(mode) << " ndigits " << n << ": got " << got << ", want "
+                      << want << (convert == Convert ? "" : " (exact path)");
+      }
     }
   }
 }
