@@ -3,8 +3,14 @@
 // A finite positive double is m * 2^e with an integer m < 2^53.  Both modes
 // reduce to one question: the integer nearest to m * 2^e * 10^s (ties to
 // even), where s is the count of digits after the point (fixed mode) or
-// ndigits - 1 - K with K = floor(log10 value) (significant mode).  Two paths
-// answer it:
+// ndigits - 1 - K with K = floor(log10 value) (significant mode).  Three
+// paths answer it, each exact or declining:
+//
+// 0. Small fixed path.  With at most 9 decimals (the formatter's "%.3f" and
+//    "%f") 10^s fits in 32 bits, so m * 10^s is an exact product of two
+//    32x32 multiplies (cheap on i386 too); shifting it right by -e gives the
+//    integer part and the fraction is compared with one half exactly.  It
+//    declines when the result would reach 2^64.
 //
 // 1. Scaled path (no big integers).  10^s is taken from a table of 128-bit
 //    mantissas truncated downwards (pow10_table.inc, made by
@@ -189,6 +195,59 @@ bool RoundScaled(uint64_t m, int e, int s, uint64_t* intPart, uint64_t* rounded)
     return false;
   }
   *intPart = integer;
+  *rounded = integer + (up ? 1 : 0);
+  return true;
+}
+
+// Fixed mode with at most 9 decimals: m * 10^nd is an exact product of at
+// most 83 bits (hi * 2^32 + lo) from two 32x32 multiplies, and the value
+// times 10^nd is that product shifted right by -e, the fraction compared
+// with one half exactly.  *scale is the power of ten that *rounded carries:
+// nd, or 0 for an integer value, which is returned as it stands.  False when
+// the result would not fit in 64 bits.
+bool RoundFixedSmall(uint64_t m, int e, int nd, uint64_t* rounded, int* scale) {
+  static constexpr uint32_t kPow10u32[10] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  if (e >= 0) {
+    // An integer: no fraction to round.
+    if (e > 11) {
+      return false;
+    }
+    *rounded = m << e;
+    *scale = 0;
+    return true;
+  }
+  *scale = nd;
+  const uint32_t p = kPow10u32[nd];
+  const uint64_t low = static_cast<uint64_t>(static_cast<uint32_t>(m)) * p;
+  const uint64_t hi = (m >> 32) * p + (low >> 32);
+  const uint32_t lo = static_cast<uint32_t>(low);
+  const int r = -e;
+  uint64_t integer;
+  int cmp;  // fraction against one half
+  if (r >= 84) {
+    *rounded = 0;  // below 2^83 / 2^84
+    return true;
+  }
+  if (r <= 32) {
+    if (r < 32 && (hi >> (32 + r)) != 0) {
+      return false;
+    }
+    integer = (r == 32 ? hi : (hi << (32 - r)) | (lo >> r));
+    const uint32_t fraction = r == 32 ? lo : lo & ((uint32_t{1} << r) - 1);
+    const uint32_t half = uint32_t{1} << (r - 1);
+    cmp = fraction < half ? -1 : (fraction > half ? 1 : 0);
+  } else {
+    const int q = r - 32;
+    integer = hi >> q;
+    const uint64_t top = hi & ((uint64_t{1} << q) - 1);
+    const uint64_t half = uint64_t{1} << (q - 1);
+    cmp = top < half ? -1 : (top > half ? 1 : (lo != 0 ? 1 : 0));
+  }
+  const bool up = cmp > 0 || (cmp == 0 && (integer & 1) != 0);
+  if (up && integer == UINT64_MAX) {
+    return false;
+  }
   *rounded = integer + (up ? 1 : 0);
   return true;
 }
@@ -498,6 +557,11 @@ Result Convert(double value, Mode mode, int ndigits, std::span<char, kMaxDigits>
   if (mode == Mode::kFixed) {
     // No digits before the units: a negative count acts as 0.
     ndigits = std::max(ndigits, 0);
+    int scale;
+    if (ndigits <= 9 && RoundFixedSmall(m, e, ndigits, &rounded, &scale)) {
+      const std::size_t length = EmitU64(rounded, digits.data(), &width);
+      return {length, length == 0 ? -ndigits : width - scale};
+    }
     if (RoundScaled(mn, en, ndigits, &intPart, &rounded)) {
       const std::size_t length = EmitU64(rounded, digits.data(), &width);
       return {length, length == 0 ? -ndigits : width - ndigits};
