@@ -18,11 +18,11 @@
 #include <zkvqat/zkvsnprf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dtoa.hpp"
 #include "engine.hpp"
-#include "internal/heap.hpp"
 
 namespace zkvqat::fmt {
 namespace {
@@ -122,6 +122,29 @@ struct Piece {
   int64_t n;
 };
 
+// The UTF-8 copy of the last %S argument; most calls never make one, so the
+// release is skipped when there is none.
+struct WideCopy {
+  char* p = nullptr;
+  WideCopy() = default;
+  WideCopy(const WideCopy&) = delete;
+  WideCopy& operator=(const WideCopy&) = delete;
+  ~WideCopy() { Release(); }
+  void Release() noexcept {
+    if (p != nullptr) std::free(p);
+    p = nullptr;
+  }
+};
+
+// The next '%' or the terminator.  Most literal runs are a few bytes: a
+// plain loop finds their end sooner than the vector search, which takes over
+// for long runs.
+inline const char* FindDirective(const char* f) noexcept {
+  for (int i = 0; i < 16; ++i, ++f)
+    if (*f == '%' || *f == '\0') return f;
+  return strchrnul(f, '%');
+}
+
 // Reads the rest of a run of decimal digits after first; saturates instead
 // of wrapping.
 int64_t ReadNumber(int64_t first, const char*& f) noexcept {
@@ -138,6 +161,13 @@ int64_t ReadNumber(int64_t first, const char*& f) noexcept {
 // below 0 for every other body.
 void EmitField(Output& out, const Directive& d, int64_t intPrecision, const Piece* pieces,
                int count, int64_t& would) noexcept {
+  // The common plain field: one piece, nothing around it.
+  if (count == 1 && d.width == 0 && d.sign == 0 && d.prefix == 0 && pieces[0].p != nullptr &&
+      intPrecision <= pieces[0].n) {
+    out.Put(pieces[0].p, static_cast<std::size_t>(pieces[0].n));
+    would += pieces[0].n;
+    return;
+  }
   int64_t size = 0;
   for (int i = 0; i < count; ++i) size += pieces[i].n;
   const int64_t field = size + (d.sign != 0 ? 1 : (d.prefix != 0 ? 2 : 0));
@@ -305,14 +335,15 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
                va_list args) noexcept {
   if (pTruncated != nullptr) *pTruncated = 0;
   Output out(pBuf, size, pTruncated);
-  va_list ap;
-  va_copy(ap, args);
+  // The arguments are read straight from the caller's list (a copy would
+  // cost a store-forwarding stall on every call); the caller may not use the
+  // list afterwards, as with any function taking a va_list.
   int64_t would = 0;
-  HeapPtr<char> wide;  // the UTF-8 copy of the last %S argument
+  WideCopy wide;
 
   const char* f = pFormat;
   for (;;) {
-    const char* const percent = strchrnul(f, '%');
+    const char* const percent = FindDirective(f);
     if (percent != f) {
       out.Put(f, static_cast<std::size_t>(percent - f));
       would += percent - f;
@@ -341,7 +372,7 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
           d.zero = true;
           continue;
         case '*': {
-          const int w = va_arg(ap, int);
+          const int w = va_arg(args, int);
           if (w < 0) d.left = true;
           d.width = w < 0 ? -static_cast<int64_t>(w) : w;
           continue;
@@ -360,7 +391,7 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
         case '.':
           if (*f == '*') {
             ++f;
-            const int p = va_arg(ap, int);
+            const int p = va_arg(args, int);
             d.precision = p < -1 ? -1 : p;
           } else {
             d.precision = ReadNumber(0, f);
@@ -386,7 +417,7 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
       case 'd':
       case 'i':
       case 'D': {
-        int v = va_arg(ap, int);
+        int v = va_arg(args, int);
         if (d.shortArg) v = static_cast<int16_t>(v);
         if (v < 0) d.sign = '-';
         const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
@@ -399,7 +430,7 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
       case 'O':
       case 'x':
       case 'X': {
-        unsigned v = va_arg(ap, unsigned);
+        unsigned v = va_arg(args, unsigned);
         if (d.shortArg) v = static_cast<uint16_t>(v);
         d.sign = 0;
         unsigned base = 10;
@@ -415,14 +446,14 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
         break;
       }
       case 'p': {
-        const auto v = reinterpret_cast<uintptr_t>(va_arg(ap, void*));
+        const auto v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
         d.sign = 0;
         d.prefix = 'x';
         EmitInteger(out, d, v, 16, kLowerDigits, would);
         break;
       }
       case 'c': {
-        const char ch = static_cast<char>(va_arg(ap, int));
+        const char ch = static_cast<char>(va_arg(args, int));
         d.sign = 0;
         const Piece body{&ch, 1};
         EmitField(out, d, -1, &body, 1, would);
@@ -432,18 +463,18 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
       case 'S': {
         const char* text = kNull;
         if (c == 's') {
-          const char* s = va_arg(ap, const char*);
+          const char* s = va_arg(args, const char*);
           if (s != nullptr) text = s;
-        } else if (const auto* units = va_arg(ap, const uint16_t*); units != nullptr) {
+        } else if (const auto* units = va_arg(args, const uint16_t*); units != nullptr) {
           // Size query, allocation, conversion: any failure ends the output
           // here as if the format ended.
-          wide.reset();
+          wide.Release();
           uint32_t bytes = 0;
           if (UCS2StrToUTF8Str(nullptr, &bytes, units) != SM_STATUS_SUCCESS) goto done;
-          wide = HeapPtr<char>::allocate(bytes);
-          if (!wide) goto done;
-          if (UCS2StrToUTF8Str(wide.get(), &bytes, units) != SM_STATUS_SUCCESS) goto done;
-          text = wide.get();
+          wide.p = static_cast<char*>(std::malloc(bytes));
+          if (wide.p == nullptr) goto done;
+          if (UCS2StrToUTF8Str(wide.p, &bytes, units) != SM_STATUS_SUCCESS) goto done;
+          text = wide.p;
         }
         d.sign = 0;
         const std::size_t length = d.precision >= 0
@@ -458,10 +489,10 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
       case 'f':
       case 'g':
       case 'G':
-        EmitFloat(out, d, c, va_arg(ap, double), would);
+        EmitFloat(out, d, c, va_arg(args, double), would);
         break;
       case 'n': {
-        void* target = va_arg(ap, void*);
+        void* target = va_arg(args, void*);
         if (d.shortArg && !d.longArg) {
           *static_cast<int16_t*>(target) = static_cast<int16_t>(would);
         } else {
@@ -479,7 +510,6 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
     }
   }
 done:
-  va_end(ap);
   return out.Finish(size);
 }
 

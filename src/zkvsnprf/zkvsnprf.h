@@ -36,15 +36,15 @@ ZKVQAT_API extern int16_t bGOSvsnprfInitStatus;
 /* Formats under pGOSvsnprfLock (without it before attach).  size counts the
  * terminator; *pTruncated (when given) is set to 1 when output was dropped,
  * else 0.  Returns the bytes stored, terminator not counted. */
-ZKVQAT_API int32_t OSvsnprintf(char* pBuf, uint32_t size, uint32_t* pTruncated,
-                               const char* pFormat, va_list args);
+ZKVQAT_API int32_t OSvsnprintf(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFormat,
+                               va_list args);
 /* OSvsnprintf with the variable arguments and no truncation flag.  (No
  * printf format attribute: %S and the 32-bit "l" differ from printf.) */
 ZKVQAT_API int32_t OSsnprintf(char* pBuf, uint32_t size, const char* pFormat, ...);
 /* The formatter without the lock: only for callers that already exclude
  * other formatting. */
-ZKVQAT_API int32_t __vsnprintf(char* pBuf, uint32_t size, uint32_t* pTruncated,
-                               const char* pFormat, va_list args);
+ZKVQAT_API int32_t __vsnprintf(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFormat,
+                               va_list args);
 
 /* Creates the formatting mutex once; returns bGOSvsnprfInitStatus (1 ready, 0
  * failed).  A second call while attached does nothing. */
