@@ -34,4 +34,10 @@ struct Result {
 // and never allocates.
 Result Convert(double value, Mode mode, int ndigits, std::span<char, kMaxDigits> digits) noexcept;
 
+// The same digits from the big-integer arithmetic alone, the path Convert
+// falls back to whenever its fast arithmetic cannot decide the rounding.
+// Slower; there so that the fallback can be checked on every kind of value.
+Result ConvertExact(double value, Mode mode, int ndigits,
+                    std::span<char, kMaxDigits> digits) noexcept;
+
 }  // namespace zkvqat::dtoa
