@@ -4,8 +4,9 @@
 //
 // Sizes are never guessed: the value's size is asked first (a null value
 // with size 0), and the text's size by a null buffer, repeating while the
-// library asks for more (binary digits demand two rounds).  Time values are
-// not read by the library; the command reads them as a number of seconds.
+// library asks for more (binary digits and a long double demand two rounds).
+// Time values are not read by the library; the command reads them as a
+// number of seconds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -248,12 +248,15 @@ ZKVQAT_API double UCS2ToDouble(const uint16_t* pUCS2Str);
 /*
  * Writes the value at pValue as text.  valueSize is read by XLT_TYPE_BINARY
  * (the block's size) and XLT_TYPE_ASTRING (the bytes to copy, terminator
- * included).  *pSize: the capacity on entry; on success the text's length
- * plus 1; with SM_STATUS_BUFFER_TOO_SMALL the capacity the type demands.  A
- * null pUTF8Buf writes nothing and answers SM_STATUS_BUFFER_TOO_SMALL with
- * the demand (XLT_TYPE_IPADDR refuses it with SM_STATUS_BAD_ARGUMENT).  A
- * null pValue or pSize gives SM_STATUS_INVALID_PARAMETER, a type above 16
- * SM_STATUS_BAD_ARGUMENT.
+ * included; a string without a terminator within valueSize is read no
+ * further and is terminated in the buffer, demanding valueSize + 1).
+ * *pSize: the capacity on entry; on success the text's length plus 1; with
+ * SM_STATUS_BUFFER_TOO_SMALL the capacity the type demands (XLT_TYPE_D64
+ * demands 32, or its text's length plus 1 when that is more: a long
+ * double's text is never cut).  A null pUTF8Buf writes nothing and answers
+ * SM_STATUS_BUFFER_TOO_SMALL with the demand (XLT_TYPE_IPADDR refuses it
+ * with SM_STATUS_BAD_ARGUMENT).  A null pValue or pSize gives
+ * SM_STATUS_INVALID_PARAMETER, a type above 16 SM_STATUS_BAD_ARGUMENT.
  */
 ZKVQAT_API uint32_t XLTTypeValueToUTF8(const void* pValue, uint32_t valueSize, char* pUTF8Buf,
                                        uint32_t* pSize, uint32_t typeCode);

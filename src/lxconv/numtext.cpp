@@ -5,9 +5,11 @@
 // from it; only text that passed is read, so the readers below never see a
 // character outside the radix and a failed check always yields 0.  The
 // 32-bit readers saturate as the 32-bit platform's strtol/strtoul do (see
-// internal/numread.hpp); the 64-bit ones wrap modulo 2^64 in every radix,
-// octal and hexadecimal included, so that text written by a 64-bit writer
-// reads back whatever radix a caller names.
+// internal/numread.hpp); the 64-bit ones wrap modulo 2^64 in every radix.
+// Octal and hexadecimal text that passed its check is read in that radix by
+// the 64-bit readers too, as the 32-bit ones read it, rather than reported
+// as success with a value of 0.  (The 64-bit writers always write decimal,
+// so their text read back in another radix gives another number.)
 #include <zkvqat/lxconv.h>
 
 #include <cctype>

@@ -54,7 +54,10 @@ int32_t UCS2UnSigned32ToStr(uint32_t value, int32_t radix, uint16_t* pUCS2Buf, u
 }
 
 int32_t UCS2DoubleToStr(double value, int32_t decimals, uint16_t* pUCS2Buf, uint32_t* pSize) {
-  if (decimals < 0) return kFailed;
+  // A negative count builds no format; a count beyond the area's room can
+  // never fit ("0." and the decimals alone pass it), and is refused before
+  // the platform would lay out that many digits.
+  if (decimals < 0 || decimals > static_cast<int32_t>(kDoubleArea) - 3) return kFailed;
   char format[16];
   std::snprintf(format, sizeof format, "%%.%df", static_cast<int>(decimals));
   char text[kDoubleArea];

@@ -49,6 +49,7 @@ TEST_F(ValueCommand, ReadsAndWritesEveryType) {
       {"s64:hex", "ff", "255"},  // 64-bit values are written in decimal
       {"u64", "18446744073709551617", "1"},
       {"d64", "2.5", "2.500"},
+      {"d64", "1e30", "1000000000000000019884624838656.000"},  // longer than 32
       {"double", "abc", "0.000"},
       {"double:hex", "0x10", "16.000"},
       {"langid", "ja", "ja"},

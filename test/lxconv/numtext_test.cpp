@@ -368,6 +368,8 @@ TEST(UCS2Writers, TextsAndTheSizeProtocol) {
   EXPECT_EQ(dbl(1.0, 126), R(kFailed, ""));
   EXPECT_EQ(dbl(1.0, 125).second.size(), 127u);
   EXPECT_EQ(dbl(1.0, -1), R(kFailed, ""));
+  EXPECT_EQ(dbl(1.0, 100000000), R(kFailed, ""));
+  EXPECT_EQ(dbl(1.0, INT32_MAX), R(kFailed, ""));
 
   UseUTC();
   const time_t zero = 0;
