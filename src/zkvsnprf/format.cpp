@@ -374,7 +374,8 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
         case '*': {
           const int w = va_arg(args, int);
           if (w < 0) d.left = true;
-          d.width = w < 0 ? -static_cast<int64_t>(w) : w;
+          // The magnitude of INT32_MIN saturates like a digit run.
+          d.width = w < 0 ? std::min<int64_t>(-static_cast<int64_t>(w), INT32_MAX) : w;
           continue;
         }
         case '1':

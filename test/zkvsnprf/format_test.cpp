@@ -431,8 +431,12 @@ TEST(FormatBoundedCopy, HugeFieldsAreStreamed) {
   EXPECT_EQ(Call(nullptr, 0x80000000u, nullptr, "%#.100000e", 0.0), 100006);
   // Precision zeros of an integer near 2^31, with the sign counted.
   EXPECT_EQ(Call(nullptr, 0x80000000u, nullptr, "%.2147483647d", -1), 2147483647);
-  // A digit run past 2^31 - 1 saturates.
+  // A digit run past 2^31 - 1 saturates, and so does the magnitude of a
+  // width argument of INT32_MIN (left adjusted).
   EXPECT_EQ(Call(nullptr, 0x80000000u, nullptr, "%99999999999d", 1), 2147483647);
+  would = 0;
+  EXPECT_EQ(Call(nullptr, 0x80000000u, nullptr, "%*d%n", INT32_MIN, 1, &would), 2147483647);
+  EXPECT_EQ(would, 2147483647);
 }
 
 // %n stores the would-be length: what the output would have been so far,
