@@ -81,8 +81,9 @@ constexpr uint64_t kPow10u64[20] = {1u,
                                     1000000000000000000u,
                                     10000000000000000000u};
 
-// The scaled path's integer part must fit in 64 bits even when the estimate
-// of K is one too low, so it serves at most 19 significant digits.
+// The scaled path's integer part must fit in 64 bits, so it serves at most
+// 19 significant digits; at 19 an estimate of K one too low overflows it and
+// the value goes to the exact path.
 constexpr int kScaledMaxDigits = 19;
 
 struct U128 {
@@ -165,7 +166,10 @@ bool RoundScaled(uint64_t m, int e, int s, uint64_t* intPart, uint64_t* rounded)
     return false;
   }
   if (r > bits) {
-    // Below one half: rounds to 0, and no tie is possible.
+    // The product is below one half, so it rounds to 0 and is no tie.  A
+    // truncated entry leaves the true value under 2^-128 above the product;
+    // no double comes that close to one half times 10^-s (the nearest, for
+    // s from 56 to 342, stays more than 2^-61 away).
     *intPart = 0;
     *rounded = 0;
     return true;

@@ -211,6 +211,53 @@ TEST(DtoaConvert, BoundaryValuesLikeGlibc) {
   }
 }
 
+// Doubles whose scaled value lies within a few units of 2^-64 of a halfway
+// point (found by a lattice search over every binary exponent), on both
+// sides of it: the fast path's error bound must hand them to the exact path.
+// Then the edges of the small fixed path and carries that add a digit.
+TEST(DtoaConvert, HardRoundingLikeGlibc) {
+  const struct {
+    uint64_t bits;
+    Mode mode;
+    int ndigits;
+  } cases[] = {
+      // significant digits; units of 2^-64 from the halfway point
+      {0x4d73de005bd620dfu, Mode::kSignificant, 17},  // +0.69
+      {0x612491daad0ba280u, Mode::kSignificant, 16},  // -2.78
+      {0x6ccf92bacb3cb40cu, Mode::kSignificant, 18},  // +0.18
+      {0x704dca94e3990085u, Mode::kSignificant, 18},  // -1.69
+      {0x6e58d92d2bcc7a81u, Mode::kSignificant, 19},  // +1.4
+      {0x0f7ab223efcee35au, Mode::kSignificant, 19},  // -1.77
+      {0x6f0f7d6721f7f144u, Mode::kSignificant, 15},  // +2.58
+      {0x2385f2df5e675a0fu, Mode::kSignificant, 15},  // -2.07
+      {0x3398bf7e7fa6f02au, Mode::kSignificant, 14},  // +0.76
+      {0x4a8eebabe0957af3u, Mode::kSignificant, 14},  // -0.35
+      {0x5abc569e968e0944u, Mode::kSignificant, 9},   // -0.16
+      {0x64a7d93193f78fc6u, Mode::kSignificant, 2},   // +0.62
+      {0x2dde3cbc9907fdc8u, Mode::kSignificant, 1},   // -2.44
+      {0x2dadd54c40a2f25fu, Mode::kSignificant, 20},  // -1.71
+      {0x14e0b8d8817fd8efu, Mode::kSignificant, 25},  // +0.83
+      // fixed decimals, beyond the exact powers of ten
+      {0x33a8bf7e7fa6f02au, Mode::kFixed, 72},   // +0.15
+      {0x26b31e0cf0b3e774u, Mode::kFixed, 128},  // -1.61
+      {0x012805c19e680456u, Mode::kFixed, 310},  // -1.34
+      {0x000ee07b22313fabu, Mode::kFixed, 323},  // subnormal, +127
+      // 5.0000000000000003e-10: times 10^9 an 83-bit product just above 1/2
+      {0x3e012e0be826d695u, Mode::kFixed, 9},
+      {0x3eb19b96f36ec68bu, Mode::kFixed, 11},  // -8, an exact power of ten
+  };
+  for (const auto& c : cases) {
+    ExpectLikeGlibc(FromBits(c.bits), c.mode, c.ndigits);
+  }
+  // Carries into a new leading digit, in both modes.
+  for (double v : {9999999.5, 0.95, 0.995, 9.5, 99999999999999.95, 0.99999999999999989}) {
+    for (int n = 0; n <= 18; ++n) {
+      ExpectLikeGlibc(v, Mode::kSignificant, n);
+      ExpectLikeGlibc(v, Mode::kFixed, n);
+    }
+  }
+}
+
 // value = odd / 2^j has j decimals ending in 5: rounded to j - 1 decimals
 // (and to the matching significant count) it is an exact tie.
 TEST(DtoaConvert, ExactTiesRoundToEven) {
