@@ -1,11 +1,12 @@
 // lock.cpp - the serialised entries of the formatter and the attach and
 // detach of its process-wide mutex.
 //
-// The digit generation keeps process-wide caches, so every call through
-// OSvsnprintf runs under pGOSvsnprfLock.  The lock's result is not looked at:
-// before attach (and after detach) the handle is null, the lock call refuses
-// it and the call runs unserialised.  The handle is read once per call so that
-// the unlock goes to the mutex that was locked.
+// Every call through OSvsnprintf runs under pGOSvsnprfLock, so that a caller
+// holding it excludes all formatting; the formatter itself keeps no state
+// between calls.  The lock's result is not looked at: before attach (and
+// after detach) the handle is null, the lock call refuses it and the call
+// runs unserialised.  The handle is read once per call so that the unlock
+// goes to the mutex that was locked.
 #include <zkvqat/zkvsnprf.h>
 
 #include "engine.hpp"

@@ -178,8 +178,8 @@ TEST(FormatThreads, AttachedGivesTheSameTextAsOneThread) {
   OSvsnprfDetach();
 }
 
-// Without attach the calls run unserialised, which integer formats (no shared
-// state) tolerate.
+// Without attach the calls run unserialised and still give the texts of one
+// thread.
 TEST(FormatThreads, UnattachedIntegerFormats) {
   ASSERT_EQ(pGOSvsnprfLock, nullptr);
   ExpectSameFromThreads(kIntegerFormats, std::size(kIntegerFormats));
