@@ -2,7 +2,7 @@
 // directive, into a 64-byte buffer: "%d", "%s", "%08X", "%.3f", "%e", "%g" of
 // a fixed table of 64 values of the kinds the suite prints (readings,
 // thresholds, sizes, percentages), cycled, and "%.17g" of 4096 doubles with
-// random bit patterns.  {fmt} gets the matching format spec, checked at
+// random bit patterns.  {fmt} gets the matching format string, checked at
 // compile time.  OSsnprintf runs without its lock (before OSvsnprfAttach)
 // except in the rows marked "locked", which show what the lock costs.
 #include <benchmark/benchmark.h>
@@ -62,7 +62,7 @@ const std::vector<const char*>& TypicalStrings() {
     const char* words[] = {"OK",
                            "Warning",
                            "Critical",
-                           "PowerEdge",
+                           "Rack Unit",
                            "Fan 1",
                            "CPU1 Temp",
                            "System Board",
@@ -70,7 +70,7 @@ const std::vector<const char*>& TypicalStrings() {
                            "/var/log/messages",
                            "eth0",
                            "192.168.100.254",
-                           "Intel(R) Xeon(R) CPU",
+                           "Processor 1 Socket A",
                            "",
                            "PS2 Status",
                            "Memory Riser A",
