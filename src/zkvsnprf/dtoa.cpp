@@ -144,7 +144,7 @@ inline int EstimateK(uint64_t m, int e) {
 
 // The integer part of m * 2^e * 10^s in *intPart and the nearest integer
 // (ties to even) in *rounded.  False when the table lacks 10^s, the scaled
-// value is 2^63 or more (or its rounding would not fit), or the error bound
+// value is 2^64 or more (or its rounding would not fit), or the error bound
 // leaves the rounding open.
 bool RoundScaled(uint64_t m, int e, int s, uint64_t* intPart, uint64_t* rounded) {
   if (s < kPow10Min || s > kPow10Max) {
