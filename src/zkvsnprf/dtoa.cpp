@@ -510,10 +510,6 @@ Result Exact(uint64_t m, int e, Mode mode, int ndigits, char* digits) {
   return {length, k + 1};
 }
 
-}  // namespace
-
-namespace {
-
 // value = m * 2^e with m < 2^53; m == 0 for zero.
 inline void Decompose(double value, uint64_t* m, int* e) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
