@@ -56,13 +56,13 @@ constexpr TypeName kTypes[] = {
 struct FormatName {
   const char* name;
   uint32_t format;
-  const char* radix;  // as in "not a decimal number"
+  const char* radix;  // as in "not a decimal number", with its article
 };
 
 constexpr FormatName kFormats[] = {
-    {"default", XLT_FORMAT_DEFAULT, "decimal"}, {"binary", XLT_FORMAT_BINARY, "binary"},
-    {"octal", XLT_FORMAT_OCTAL, "octal"},       {"decimal", XLT_FORMAT_DECIMAL, "decimal"},
-    {"hex", XLT_FORMAT_HEX, "hexadecimal"},
+    {"default", XLT_FORMAT_DEFAULT, "a decimal"}, {"binary", XLT_FORMAT_BINARY, "a binary"},
+    {"octal", XLT_FORMAT_OCTAL, "an octal"},      {"decimal", XLT_FORMAT_DECIMAL, "a decimal"},
+    {"hex", XLT_FORMAT_HEX, "a hexadecimal"},
 };
 
 // Limits of the narrow integers, for the range messages.
@@ -120,8 +120,8 @@ int ReadFailed(uint32_t status, const TypeName& t, const FormatName& f, const ch
                     text);
       if (f.format == XLT_FORMAT_BINARY)
         return Fail(kExitFailed, kName, "%s values are not read in binary", t.label);
-      return Fail(kExitFailed, kName, "cannot read \"%s\" as %s: not a%s %s number", text, t.label,
-                  f.radix[0] == 'o' ? "n" : "", f.radix);
+      return Fail(kExitFailed, kName, "cannot read \"%s\" as %s: not %s number", text, t.label,
+                  f.radix);
     case SM_STATUS_BAD_ARGUMENT:
       return Fail(kExitFailed, kName, "%s values are not read in %s format", t.label, f.name);
     case SM_STATUS_BAD_OBJECT:
@@ -151,8 +151,8 @@ int ReadTime(const char* text, const FormatName& f, time_t& t) {
   if (status == SM_STATUS_INVALID_PARAMETER && f.format == XLT_FORMAT_BINARY)
     return Fail(kExitFailed, kName, "time values are not read in binary");
   if (status != SM_STATUS_SUCCESS)
-    return Fail(kExitFailed, kName, "cannot read \"%s\" as time: not a%s %s number of seconds",
-                text, f.radix[0] == 'o' ? "n" : "", f.radix);
+    return Fail(kExitFailed, kName, "cannot read \"%s\" as time: not %s number of seconds", text,
+                f.radix);
   t = static_cast<time_t>(seconds);
   if (static_cast<int64_t>(t) != seconds)
     return Fail(kExitFailed, kName, "cannot read \"%s\" as time: beyond the times of this system",

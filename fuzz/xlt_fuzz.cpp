@@ -38,6 +38,12 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+constexpr uint32_t kOk = SM_STATUS_SUCCESS;
+constexpr uint32_t kBadArg = SM_STATUS_BAD_ARGUMENT;
+constexpr uint32_t kTooSmall = SM_STATUS_BUFFER_TOO_SMALL;
+constexpr uint32_t kInvalid = SM_STATUS_INVALID_PARAMETER;
+constexpr uint32_t kTooLarge = SM_STATUS_VALUE_TOO_LARGE;
+constexpr uint32_t kTooLow = SM_STATUS_VALUE_TOO_SMALL;
 constexpr uint32_t kUnsuccessful = static_cast<uint32_t>(SM_STATUS_UNSUCCESSFUL);
 constexpr size_t kGuard = 16;
 constexpr uint8_t kValueFill = 0xA5;
@@ -236,18 +242,18 @@ void fuzzVTReaders(const char* text, uint32_t format) {
   const RefResult r32 = ref32(text, format);
   uint32_t st = 12345;
   const int32_t s32 = ASCIIToSigned32VT(text, format, &st);
-  check(st == r32.status && s32 == (st == 0 ? r32.s : 0));
+  check(st == r32.status && s32 == (st == kOk ? r32.s : 0));
   st = 12345;
   const uint32_t u32 = ASCIIToUnSigned32VT(text, format, &st);
-  check(st == r32.status && u32 == (st == 0 ? r32.u : 0));
+  check(st == r32.status && u32 == (st == kOk ? r32.u : 0));
 
   const RefResult r64 = ref64(text, format);
   st = 12345;
   const int64_t s64 = ASCIIToSigned64VT(text, format, &st);
-  check(st == r64.status && s64 == (st == 0 ? r64.s : 0));
+  check(st == r64.status && s64 == (st == kOk ? r64.s : 0));
   st = 12345;
   const uint64_t u64 = ASCIIToUnSigned64VT(text, format, &st);
-  check(st == r64.status && u64 == (st == 0 ? r64.u : 0));
+  check(st == r64.status && u64 == (st == kOk ? r64.u : 0));
 
   st = 12345;
   const double d = ASCIIToDoubleVT(text, format, &st);
@@ -361,22 +367,22 @@ bool readerStatusAllowed(uint32_t type, uint32_t st) {
     case XLT_TYPE_BOOLN:
     case XLT_TYPE_S64:
     case XLT_TYPE_U64:
-      return isIn(st, {0, 16, 271});
+      return isIn(st, {kOk, kTooSmall, kInvalid});
     case XLT_TYPE_D64:
     case XLT_TYPE_ASTRING:
-      return isIn(st, {0, 16});
+      return isIn(st, {kOk, kTooSmall});
     case XLT_TYPE_LANGID:
     case XLT_TYPE_BYTES6:
-      return isIn(st, {0, 16, kUnsuccessful});
+      return isIn(st, {kOk, kTooSmall, kUnsuccessful});
     case XLT_TYPE_IPADDR:
-      return isIn(st, {0, 16, kUnsuccessful, 2});
+      return isIn(st, {kOk, kTooSmall, kUnsuccessful, kBadArg});
     case XLT_TYPE_BINARY:
-      return isIn(st, {0, 16, kUnsuccessful, 2});
+      return isIn(st, {kOk, kTooSmall, kUnsuccessful, kBadArg});
     case XLT_TYPE_USTRING:
-      return isIn(st, {0, 16, SM_STATUS_BAD_OBJECT});
+      return isIn(st, {kOk, kTooSmall, SM_STATUS_BAD_OBJECT});
     default:
-      if (isNarrowInt(type)) return isIn(st, {0, 16, 271, 290, 291});
-      return st == 2;
+      if (isNarrowInt(type)) return isIn(st, {kOk, kTooSmall, kInvalid, kTooLarge, kTooLow});
+      return st == kBadArg;
   }
 }
 
@@ -464,18 +470,18 @@ void checkReaderStatus(const char* text, uint32_t code, uint32_t status) {
 bool writerStatusAllowed(uint32_t type, uint32_t st) {
   switch (type) {
     case XLT_TYPE_TIME:
-      return isIn(st, {0, 16, kUnsuccessful});
+      return isIn(st, {kOk, kTooSmall, kUnsuccessful});
     case XLT_TYPE_BINARY:
-      return isIn(st, {0, 16, kUnsuccessful, 2});
+      return isIn(st, {kOk, kTooSmall, kUnsuccessful, kBadArg});
     case XLT_TYPE_USTRING:
-      return isIn(st, {0, 16, SM_STATUS_BAD_OBJECT});
+      return isIn(st, {kOk, kTooSmall, SM_STATUS_BAD_OBJECT});
     case XLT_TYPE_IPADDR:
-      return isIn(st, {0, 16, 2});
+      return isIn(st, {kOk, kTooSmall, kBadArg});
     case XLT_TYPE_BYTES6:
-      return isIn(st, {0, 16, SM_STATUS_NO_MEMORY});
+      return isIn(st, {kOk, kTooSmall, SM_STATUS_NO_MEMORY});
     default:
-      if (type <= XLT_TYPE_BYTES6) return isIn(st, {0, 16});
-      return st == 2;
+      if (type <= XLT_TYPE_BYTES6) return isIn(st, {kOk, kTooSmall});
+      return st == kBadArg;
   }
 }
 

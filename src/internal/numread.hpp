@@ -28,18 +28,36 @@ inline int digitValue(char c) {
   return 99;
 }
 
-// White space, one sign, for base 16 an optional 0x or 0X, then the digits
-// of base up to the first other character.  No digit gives magnitude 0.
+// Skips what comes before the digits: white space, one sign (telling in
+// negative whether it was "-"), for base 16 an optional 0x or 0X.
+inline const char* skipToDigits(const char* p, unsigned base, bool& negative) {
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  negative = *p == '-';
+  if (negative || *p == '+') ++p;
+  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+  return p;
+}
+
+// The text's number: the digits of base after skipToDigits, up to the first
+// other character.  No digit gives magnitude 0.
 inline ScannedNumber scanNumber(const char* p, unsigned base) {
   ScannedNumber n;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (*p == '-' || *p == '+') n.negative = *p++ == '-';
-  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+  p = skipToDigits(p, base, n.negative);
   for (int d; (d = digitValue(*p)) < static_cast<int>(base); ++p) {
     n.magnitude = n.magnitude * base + static_cast<unsigned>(d);
     if (n.magnitude > UINT32_MAX) n.magnitude = kBeyond32;
   }
   return n;
+}
+
+// The same number modulo 2^64, as the 64-bit readers take it; the sign is
+// left to the caller.
+inline uint64_t scanWrapped64(const char* p, unsigned base, bool& negative) {
+  uint64_t v = 0;
+  p = skipToDigits(p, base, negative);
+  for (int d; (d = digitValue(*p)) < static_cast<int>(base); ++p)
+    v = v * base + static_cast<unsigned>(d);
+  return v;
 }
 
 // strtol with a 32-bit long, base 10.

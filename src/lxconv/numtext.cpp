@@ -12,7 +12,6 @@
 // so their text read back in another radix gives another number.)
 #include <zkvqat/lxconv.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -61,26 +60,20 @@ unsigned baseOf(Radix radix) {
   return radix == Radix::kOctal ? 8 : radix == Radix::kHex ? 16 : 10;
 }
 
-// Octal or hexadecimal text that passed its check, modulo 2^64.
-uint64_t readWrapped64(const char* p, unsigned base) {
-  if (base == 16 && p[0] == '0' && p[1] == 'x') p += 2;
-  uint64_t v = 0;
-  for (; *p != '\0'; ++p) v = v * base + static_cast<unsigned>(zkvqat::digitValue(*p));
-  return v;
+// The 64-bit readings modulo 2^64: "-" negates the signed one and gives 0
+// for the unsigned one.  Text that passed a radix check reaches them too:
+// only decimal text may carry a sign and the hexadecimal 0x is skipped, so
+// every radix shares them.
+int64_t signed64(const char* p, unsigned base) {
+  bool negative;
+  const uint64_t v = zkvqat::scanWrapped64(p, base, negative);
+  return static_cast<int64_t>(negative ? 0 - v : v);
 }
 
-// Skips the white space of the locale and one sign; tells whether it was "-".
-const char* skipToDigits(const char* p, bool& negative) {
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  negative = *p == '-';
-  return negative || *p == '+' ? p + 1 : p;
-}
-
-uint64_t decimalWrapped64(const char* p) {
-  uint64_t v = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
-    v = v * 10 + static_cast<unsigned>(*p - '0');
-  return v;
+uint64_t unsigned64(const char* p, unsigned base) {
+  bool negative;
+  const uint64_t v = zkvqat::scanWrapped64(p, base, negative);
+  return negative ? 0 : v;
 }
 
 // Digits of v, least significant first, then reversed in place.
@@ -128,17 +121,11 @@ uint32_t IsASCIIOctalNum(const char* pStr) {
 }
 
 int64_t ASCIIToSigned64(const char* pStr) {
-  if (pStr == nullptr) return 0;
-  bool negative;
-  const uint64_t v = decimalWrapped64(skipToDigits(pStr, negative));
-  return static_cast<int64_t>(negative ? 0 - v : v);
+  return pStr == nullptr ? 0 : signed64(pStr, 10);
 }
 
 uint64_t ASCIIToUnSigned64(const char* pStr) {
-  if (pStr == nullptr) return 0;
-  bool negative;
-  const char* digits = skipToDigits(pStr, negative);
-  return negative ? 0 : decimalWrapped64(digits);
+  return pStr == nullptr ? 0 : unsigned64(pStr, 10);
 }
 
 char* Signed64ToASCII(char* pBuf, int64_t value) {
@@ -197,16 +184,14 @@ int64_t ASCIIToSigned64VT(const char* pStr, uint32_t format, uint32_t* pStatus) 
   const Radix radix = radixOf(format);
   *pStatus = checkRadix(pStr, radix);
   if (*pStatus != kSuccess) return 0;
-  if (radix == Radix::kDecimal) return ASCIIToSigned64(pStr);
-  return static_cast<int64_t>(readWrapped64(pStr, baseOf(radix)));
+  return signed64(pStr, baseOf(radix));
 }
 
 uint64_t ASCIIToUnSigned64VT(const char* pStr, uint32_t format, uint32_t* pStatus) {
   const Radix radix = radixOf(format);
   *pStatus = checkRadix(pStr, radix);
   if (*pStatus != kSuccess) return 0;
-  if (radix == Radix::kDecimal) return ASCIIToUnSigned64(pStr);
-  return readWrapped64(pStr, baseOf(radix));
+  return unsigned64(pStr, baseOf(radix));
 }
 
 double ASCIIToDoubleVT(const char* pStr, uint32_t format, uint32_t* pStatus) {
