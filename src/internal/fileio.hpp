@@ -33,6 +33,21 @@ class FileCloser {
   FILE* fp_ = nullptr;
 };
 
+// Owns a file descriptor (a negative one is none) and closes it.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The directory holding a path, as a view into it: the text before the last
 // "/"; "/" for a path directly under the root; empty for a bare name (the
 // working directory).

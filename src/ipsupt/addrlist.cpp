@@ -18,23 +18,10 @@
 
 #include <cstring>
 
+#include "internal/fileio.hpp"
 #include "internal/ipsupt.hpp"
 
 namespace {
-
-class Socket {
- public:
-  explicit Socket(int fd) noexcept : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
 
 class NameIndex {
  public:
@@ -64,8 +51,8 @@ int32_t GetIPAddrStrList(uint32_t /*reserved*/, uint32_t* pCount, IPAddrStrSlot*
   if (!zkvqat::IPSuptAttached()) return SM_STATUS_NOT_READY;
   if (pCount == nullptr) return SM_STATUS_BAD_ARGUMENT;
 
-  const Socket sock(socket(AF_PACKET, SOCK_PACKET | SOCK_CLOEXEC, htons(ETH_P_ALL)));
-  if (sock.fd() < 0) return SM_STATUS_UNSUCCESSFUL;
+  const zkvqat::Descriptor sock(socket(AF_PACKET, SOCK_PACKET | SOCK_CLOEXEC, htons(ETH_P_ALL)));
+  if (sock.get() < 0) return SM_STATUS_UNSUCCESSFUL;
   const NameIndex interfaces;
   if (interfaces.get() == nullptr) return SM_STATUS_UNSUCCESSFUL;
 
@@ -75,11 +62,11 @@ int32_t GetIPAddrStrList(uint32_t /*reserved*/, uint32_t* pCount, IPAddrStrSlot*
   for (const struct if_nameindex* it = interfaces.get();
        it->if_index != 0 && it->if_name != nullptr; ++it) {
     ifreq req = Request(it->if_name);
-    if (ioctl(sock.fd(), SIOCGIFFLAGS, &req) == 0 &&
+    if (ioctl(sock.get(), SIOCGIFFLAGS, &req) == 0 &&
         ((req.ifr_flags & IFF_LOOPBACK) != 0 || (req.ifr_flags & IFF_RUNNING) == 0))
       continue;
     req = Request(it->if_name);
-    if (ioctl(sock.fd(), SIOCGIFADDR, &req) != 0) continue;
+    if (ioctl(sock.get(), SIOCGIFADDR, &req) != 0) continue;
 
     status = SM_STATUS_SUCCESS;
     if (pList != nullptr) {

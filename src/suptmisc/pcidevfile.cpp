@@ -46,6 +46,7 @@
 #define ZKVQAT_PCI_SIMD 1
 #endif
 
+#include "internal/fileio.hpp"
 #include "internal/heap.hpp"
 
 namespace {
@@ -72,21 +73,6 @@ constexpr size_t kIDReach = 64;
 
 // An ID that no wanted ID equals.
 constexpr int32_t kNoID = -1;
-
-// Closes the file descriptor it owns.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool IsCut(char c) {
   return c == ';' || c == '\r' || c == '\n' || c == '\0';
@@ -564,7 +550,7 @@ uint32_t SuptMISCReadPCIDevFile(uint16_t vendorID, uint16_t deviceID, uint16_t s
 
   auto buffer = zkvqat::HeapPtr<char>::allocate(kBufferSize);
   if (!buffer) return SM_STATUS_NO_MEMORY;
-  FileDescriptor file(open(pPath, O_RDONLY | O_CLOEXEC));
+  zkvqat::Descriptor file(open(pPath, O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return SM_STATUS_FILE_CREATE_FAILED;
 
   const Wanted want{vendorID, deviceID, subVendorID, subDeviceID};
