@@ -160,6 +160,19 @@ class VendorScan {
     return std::memchr(buf_ + w, '\n', n) != nullptr;
   }
 
+  // Whether the pair at i (begin < i, i + 6 <= end) plainly starts the line
+  // of another vendor: a line feed before it and four hexadecimal digits
+  // other than the wanted ones after it, the case Check passes over.
+  // Written without branches, since most pairs the scan meets are such
+  // lines and their outcome follows no pattern a branch could learn.
+  __attribute__((always_inline)) bool OtherVendor(size_t i) const {
+    const auto* u = reinterpret_cast<const unsigned char*>(buf_ + i);
+    uint32_t text;
+    std::memcpy(&text, u + 2, 4);
+    return (u[-1] == '\n') & ((text | 0x20202020u) != wantText_) &
+           (kHexDigit[u[2]] & kHexDigit[u[3]] & kHexDigit[u[4]] & kHexDigit[u[5]]);
+  }
+
   // For the pair "V", tab at i (begin < i, i + 1 < end): the start of its
   // line when the line may be the wanted vendor's, otherwise kNone.
   __attribute__((always_inline)) size_t Check(size_t i) const {
@@ -314,9 +327,13 @@ __attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, 
     for (; p < stop; p += kStep) {
       // Only the union is kept; a step with a pair is looked at again.
       if (!V::AnyPair(buf + p)) continue;
+      // Every pair of the step lies six bytes or more before the end here.
+      const bool room = p + kStep + 5 <= scan.end();
       for (size_t k = p; k < p + kStep; k += V::kWidth)
         for (uint32_t b = V::PairMask(buf + k); b != 0; b &= b - 1) {
-          const size_t j = scan.Check(k + static_cast<size_t>(__builtin_ctz(b)));
+          const size_t i = k + static_cast<size_t>(__builtin_ctz(b));
+          if (room && scan.OtherVendor(i)) continue;
+          const size_t j = scan.Check(i);
           if (j != VendorScan::kNone) {
             s.p = p;
             return j;
