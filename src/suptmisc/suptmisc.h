@@ -64,6 +64,102 @@ ZKVQAT_API void SUPTMiscRemoveTrailingPathSeparator(char* pPath, uint32_t* pSize
  * included; a null pPath or pSize is allowed. */
 ZKVQAT_API void SUPTMiscRemoveSubDir(char* pPath, uint32_t* pSize);
 
+/* ---- Install-path cache and per-product path names ---------------------- */
+
+/*
+ * The directories of one product as the cache holds them: owned (malloc'ed)
+ * copies, null when absent, each with its length + 1 (0 when absent).  A
+ * var-data, log or config-tool path the registry does not give is a copy of
+ * the install path.
+ */
+typedef struct InstallPathEntry {
+  char* pInstallPath;
+  char* pVarDataPath;
+  char* pLogPath;
+  char* pConfigToolPath;
+  uint32_t installPathSize;
+  uint32_t varDataPathSize;
+  uint32_t logPathSize;
+  uint32_t configToolPathSize;
+  int32_t productID;
+} InstallPathEntry;
+
+/*
+ * The cache: one entry per row of pGKnownProductIDS, in its order (null while
+ * no cache exists), the number of entries built, and the unnamed mutex that
+ * guards lookups and rescans (null before InstallPathCacheAttach).
+ */
+struct OSSyncInfo;
+ZKVQAT_API extern InstallPathEntry* pGInstallPathList;
+ZKVQAT_API extern uint32_t gInstallPathListCount;
+ZKVQAT_API extern struct OSSyncInfo* pGInstallPathListLock;
+
+/* Lookup path types beyond those of OSInitProductInstallPath: the install
+ * path followed by "/log", and by "/ini". */
+#define SUPTMISC_PATH_TYPE_INSTALL 2u
+#define SUPTMISC_PATH_TYPE_VARDATA 4u
+#define SUPTMISC_PATH_TYPE_LOG 8u
+#define SUPTMISC_PATH_TYPE_CONFIGTOOL 16u
+#define SUPTMISC_PATH_TYPE_INSTALL_LOG 32u
+#define SUPTMISC_PATH_TYPE_INSTALL_INI 64u
+
+/* Creates the cache mutex and builds the cache: 1, or 0 when either fails. */
+ZKVQAT_API int32_t InstallPathCacheAttach(void);
+/* Forgets the mutex, releases the cache and destroys the mutex.  Not while
+ * lookups run. */
+ZKVQAT_API void InstallPathCacheDetach(void);
+/*
+ * Builds the cache: for each product the install path from the environment
+ * variable "<name>installpath" (lower case tried first, then upper case) or
+ * the registry, and the other directories from the registry.  1; 0 when a
+ * cache exists or memory runs out.  A lookup that misses rebuilds the cache
+ * (under the mutex, or without one before InstallPathCacheAttach).
+ */
+ZKVQAT_API int32_t InstallPathCacheCreate(void);
+
+/*
+ * Copies the cached directory of productID for pathType (2, 4, 8, 16, 32 or
+ * 64) into pPath (may be null to ask for the size).  *pSize is the capacity
+ * on entry and the path's length + 1 on return.  pPath is made empty first.
+ * SM_STATUS_NOT_FOUND (size 0) without a cache, an entry or the path;
+ * SM_STATUS_BAD_OBJECT (size 0) when the path does not exist on disk;
+ * SM_STATUS_BUFFER_TOO_SMALL with the size needed;
+ * SM_STATUS_INVALID_PARAMETER for another path type.
+ */
+ZKVQAT_API int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, char* pPath,
+                                                 uint32_t* pSize);
+/* MiscGetPathByProductIDandType; after SM_STATUS_NOT_FOUND the cache is
+ * rescanned once and the lookup repeated. */
+ZKVQAT_API int32_t SUPTMiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType,
+                                                     char* pPath, uint32_t* pSize);
+/*
+ * Copies pSource into pDest with its first "@qminstallpath@" (any case)
+ * replaced by the suite's install path (product -1, path type 2).  *pSize is
+ * the capacity on entry and the result's length + 1 on return.
+ * SM_STATUS_INVALID_PARAMETER for a null source (size 0) or a null pDest with
+ * room enough (size 0); -1 for a source of 255 characters or more;
+ * SM_STATUS_BUFFER_TOO_SMALL with the size needed; the lookup's status when
+ * the suite's directory cannot be found.
+ */
+ZKVQAT_API int32_t SUPTMiscExpandQmInstallPathString(const char* pSource, char* pDest,
+                                                     uint32_t* pSize);
+/*
+ * The first existing file of "<base>/<dir1>/<ll/CC>/<dir2>/<file>",
+ * "<base>/<dir1>/<ll>/<dir2>/<file>" (only for a locale with "_") and
+ * "<base>/<dir1>/<dir2>/<file>", where the locale "ll_CC" is pLocaleName or
+ * the process's locale; pBaseDir null means ".".  A malloc'ed 256-byte block
+ * the caller frees, or null (none exists, a null pDir1 or pFileName, a locale
+ * name of 9 characters or more).
+ */
+ZKVQAT_API char* GetLocalizedPathFileName(const char* pBaseDir, const char* pDir1,
+                                          const char* pLocaleName, const char* pDir2,
+                                          const char* pFileName);
+/* A malloc'ed "<install path of productID>[/<pSubDir>]/<pFileName>" the
+ * caller frees; null for a null file name, a product without an install path
+ * or when memory runs out. */
+ZKVQAT_API char* MakePathFileNameByPID(int32_t productID, const char* pSubDir,
+                                       const char* pFileName);
+
 /* ---- Versions, file locks, reference ticks, file properties, lists ------- */
 
 /* The library's version: major 5 (the one in the shared object's name), minor
