@@ -246,16 +246,17 @@ int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, cha
   if (pSize == nullptr) return SM_STATUS_INVALID_PARAMETER;
   // A capacity of 0 has no room even for the terminator.
   if (pPath != nullptr && *pSize != 0) pPath[0] = '\0';
-  if (pGInstallPathList == nullptr) {
+
+  // The cache is looked at only under the lock: a rescan on another thread
+  // empties it before it builds it again (and may fail and leave none), so a
+  // look before the lock could report an installed product as missing.
+  const CacheGuard guard;
+  const InstallPathEntry* const entries = pGInstallPathList;
+  if (entries == nullptr) {
     *pSize = 0;
     return SM_STATUS_NOT_FOUND;
   }
-
-  const CacheGuard guard;
-  // Looked at again under the lock: a rescan on another thread may have
-  // failed meanwhile and left no cache.
-  const InstallPathEntry* const entries = pGInstallPathList;
-  const uint32_t count = entries != nullptr ? gInstallPathListCount : 0;
+  const uint32_t count = gInstallPathListCount;
   const InstallPathEntry* entry = nullptr;
   for (uint32_t i = 0; i < count; ++i) {
     if (static_cast<uint32_t>(entries[i].productID) == productID) {

@@ -120,16 +120,20 @@ ZKVQAT_API int32_t InstallPathCacheCreate(void);
 /*
  * Copies the cached directory of productID for pathType (2, 4, 8, 16, 32 or
  * 64) into pPath (may be null to ask for the size).  *pSize is the capacity
- * on entry and the path's length + 1 on return.  pPath is made empty first.
+ * on entry and the path's length + 1 on return.  pPath is made empty first
+ * when the capacity is at least 1.  The paths composed for 32 and 64 are
+ * handed out whole, however long.
  * SM_STATUS_NOT_FOUND (size 0) without a cache, an entry or the path;
  * SM_STATUS_BAD_OBJECT (size 0) when the path does not exist on disk;
  * SM_STATUS_BUFFER_TOO_SMALL with the size needed;
- * SM_STATUS_INVALID_PARAMETER for another path type.
+ * SM_STATUS_INVALID_PARAMETER for another path type (size unchanged) and,
+ * with nothing written, for a null pSize; SM_STATUS_NO_MEMORY (size 0) when
+ * a long composed path cannot be built.
  */
 ZKVQAT_API int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, char* pPath,
                                                  uint32_t* pSize);
 /* MiscGetPathByProductIDandType; after SM_STATUS_NOT_FOUND the cache is
- * rescanned once and the lookup repeated. */
+ * rescanned once and the lookup repeated with the caller's capacity. */
 ZKVQAT_API int32_t SUPTMiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType,
                                                      char* pPath, uint32_t* pSize);
 /*
@@ -147,9 +151,10 @@ ZKVQAT_API int32_t SUPTMiscExpandQmInstallPathString(const char* pSource, char* 
  * The first existing file of "<base>/<dir1>/<ll/CC>/<dir2>/<file>",
  * "<base>/<dir1>/<ll>/<dir2>/<file>" (only for a locale with "_") and
  * "<base>/<dir1>/<dir2>/<file>", where the locale "ll_CC" is pLocaleName or
- * the process's locale; pBaseDir null means ".".  A malloc'ed 256-byte block
- * the caller frees, or null (none exists, a null pDir1 or pFileName, a locale
- * name of 9 characters or more).
+ * the process's locale (GetOSLocaleName); pBaseDir null means ".".  A
+ * candidate longer than 255 characters is passed over.  A malloc'ed 256-byte
+ * block the caller frees, or null (none exists, a null pDir1, pDir2 or
+ * pFileName, a locale name of 9 characters or more, no memory).
  */
 ZKVQAT_API char* GetLocalizedPathFileName(const char* pBaseDir, const char* pDir1,
                                           const char* pLocaleName, const char* pDir2,
