@@ -55,10 +55,14 @@ constexpr std::array<Entity, 256> kTable = makeTable();
 
 // A counted append of 0 would measure the source, so empty runs are skipped.
 void appendRun(SSUTF8Str& out, const char* p, size_t n) {
-  if (n != 0) SSUTF8StrNCatUTF8Str(&out, p, static_cast<uint32_t>(n));
+  if (n != 0) zkvqat::appendBytes(out, p, static_cast<uint32_t>(n));
 }
 
-void escapeOnce(SSUTF8Str& out, const char* text, size_t n) {
+}  // namespace
+
+namespace zkvqat {
+
+void escapeInto(SSUTF8Str& out, const char* text, size_t n) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t run = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -69,14 +73,10 @@ void escapeOnce(SSUTF8Str& out, const char* text, size_t n) {
     }
     appendRun(out, text + i - run, run);
     run = 0;
-    SSUTF8StrNCatUTF8Str(&out, e.text, e.len);
+    zkvqat::appendBytes(out, e.text, e.len);
   }
   appendRun(out, text + n - run, run);
 }
-
-}  // namespace
-
-namespace zkvqat {
 
 char* escapeXML(const char* text, size_t n, uint32_t capacity, unsigned level,
                 uint32_t* pLength) noexcept {
@@ -84,7 +84,7 @@ char* escapeXML(const char* text, size_t n, uint32_t capacity, unsigned level,
   for (unsigned pass = 0; pass < level; ++pass) {
     SSUTF8Str out{nullptr, 0, 0};
     if (SSUTF8StrAlloc(&out, capacity) == nullptr) return nullptr;
-    escapeOnce(out, text, n);
+    escapeInto(out, text, n);
     *pLength = out.strLen;
     // The previous pass's text was the source of this one: only now can it go.
     last.reset(out.pStr);

@@ -50,8 +50,14 @@ constexpr uint8_t kRefusedU32Like2 = 38;
 constexpr uint8_t kRefusedU64Like1 = 39;
 constexpr uint8_t kRefusedU64Like2 = 40;
 
+// n = 0 appends the text up to its terminator, as the sized-string append.
 inline void append(SSUTF8Str* s, const char* text, uint32_t n) {
-  SSUTF8StrNCatUTF8Str(s, text, n);
+  if (n == 0 && text != nullptr) {
+    const size_t len = std::strlen(text);
+    if (len > UINT32_MAX) return;
+    n = static_cast<uint32_t>(len);
+  }
+  if (n != 0) zkvqat::appendBytes(*s, text, n);
 }
 
 // The capacity the translation demands for a type; 0 asks for the size.
@@ -119,6 +125,13 @@ int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_
 // yields nothing (n of 0, no memory) leaves the text unescaped.  n = 0 means
 // "up to the terminator", as for the counted append.
 void catString(XGBuf* buf, const char* text, uint32_t n, unsigned level) {
+  if (level == 1 && n != 0) {
+    // One pass gives the same text straight into the document as through a
+    // copy; only memory running out differs: the text stops growing instead
+    // of the string arriving unescaped.
+    zkvqat::escapeInto(*buf, text, n);
+    return;
+  }
   if (level != 0) {
     uint32_t len = n;
     zkvqat::HeapPtr<char> escaped(
