@@ -1,0 +1,41 @@
+// xmlescape.hpp - the escaping behind XGEscapeXMLUTF8Str, for the XML buffer.
+//
+// The exported escape reads its text up to the terminator; the value writer
+// escapes exactly the bytes it would otherwise append (bounded by the value's
+// declared size), so both share this counted form.
+#pragma once
+
+#include <zkvqat/cichar.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zkvqat {
+
+// The counted append of n (> 0) bytes: copied in place while they fit the
+// block, which is all the sized-string append does then; otherwise that
+// append grows the block by its rule.  Documents are made of many pieces of
+// a few bytes, for which the call would cost more than the copy.
+inline void appendBytes(SSUTF8Str& s, const char* p, uint32_t n) noexcept {
+  if (s.pStr != nullptr && p != nullptr && uint64_t{s.strLen} + n < s.bufSize) {
+    std::memcpy(s.pStr + s.strLen, p, n);
+    s.strLen += n;
+    s.pStr[s.strLen] = '\0';
+    return;
+  }
+  SSUTF8StrNCatUTF8Str(&s, p, n);
+}
+
+// Appends the n bytes at text to out, escaped once.
+void escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
+
+// Escapes the n bytes at text `level` times (1 to 16; the caller caps it),
+// the first pass into a sized string of `capacity` bytes and each further
+// pass into one of the previous pass's length.  Returns the malloc'ed result
+// and its length in *pLength, or null (with *pLength as the last pass left
+// it) when a pass has a capacity of 0 or no memory.
+char* escapeXML(const char* text, std::size_t n, uint32_t capacity, unsigned level,
+                uint32_t* pLength) noexcept;
+
+}  // namespace zkvqat
