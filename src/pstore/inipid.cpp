@@ -2,8 +2,9 @@
 // ID and file name: "<install path>/ini/<file name>".
 //
 // The install path comes from the install-path cache into a 256-byte
-// buffer, and the joined path is held to 254 characters, what the other
-// per-product paths of the library are held to.
+// buffer, and the joined path may have at most 254 characters; it is
+// formed in a buffer of that size and refused before anything is copied
+// when it would not fit, so a long file name never overruns it.
 #include <zkvqat/pstore.h>
 
 #include <zkvqat/suptmisc.h>
