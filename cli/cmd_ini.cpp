@@ -12,17 +12,33 @@
 // length limit.  Everything else is left to the engine, and its status is
 // explained in terms of the file, section or key it concerns.
 //
+// With --type, get and set go through the library's typed values (the
+// dispatchers by type number), so the text stored is the text the suite's
+// programs store for that type.  The command line's text is parsed here,
+// strictly: a number must be all digits and within its type's range, a byte
+// list "0x01,0xAB" (blanks around the items allowed), a truth value TRUE or
+// FALSE in any case; UTF-8 text becomes UCS-2 through the library.  Text
+// that does not parse is bad usage and nothing is written.
+//
 // A deletion first reads what it is to delete: the engine reports a missing
 // key as success and would create the file's directory for a missing file,
 // while an administrator wants to hear that there was nothing to delete.
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cerrno>
+#include <cinttypes>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include <zkvqat/cichar.h>
+#include <zkvqat/lxconv.h>
 #include <zkvqat/pstore.h>
 #include <zkvqat/vqatsuptmod.h>
 
@@ -38,7 +54,38 @@ constexpr const char* kName = "ini";
 constexpr size_t kMaxName = 255;
 constexpr size_t kMaxValue = 8192;
 
+// The value types of the store, numbered as its dispatchers number them.
+enum IniType : uint32_t {
+  kAString = 1,
+  kUString = 2,
+  kBinary = 3,
+  kBooln = 4,
+  kU32 = 5,
+  kS32 = 6,
+  kU64 = 7,
+  kS64 = 8,
+  kD64 = 9,
+};
+
+struct TypeName {
+  const char* name;
+  IniType type;
+};
+
+constexpr TypeName kTypes[] = {
+    {"astring", kAString}, {"ustring", kUString}, {"binary", kBinary},
+    {"booln", kBooln},     {"u32", kU32},         {"s32", kS32},
+    {"u64", kU64},         {"s64", kS64},         {"d64", kD64},
+};
+constexpr const char* kTypeList = "astring, ustring, binary, booln, u32, s32, u64, s64, d64";
+
+// The largest byte block (and UCS-2 string, in bytes) the store holds: five
+// characters of text per byte within the engine's 8192-character values.
+constexpr size_t kMaxBlock = 1638;
+
 struct Args {
+  const TypeName* type = &kTypes[0];
+  bool typeGiven = false;
   const char* file = nullptr;
   const char* section = nullptr;
   const char* key = nullptr;
@@ -168,7 +215,12 @@ int CheckText(const Args& a) {
   return kExitOk;
 }
 
+// get and set with a type other than astring (below).
+int GetTyped(const Args& a);
+int SetTyped(const Args& a);
+
 int Get(const Args& a) {
+  if (a.type->type != kAString) return GetTyped(a);
   std::vector<char> buf;
   uint32_t size = 0;
   const int32_t status = Read(a, a.section, a.key, buf, size);
@@ -178,6 +230,7 @@ int Get(const Args& a) {
 }
 
 int Set(const Args& a) {
+  if (a.type->type != kAString) return SetTyped(a);
   if (int rc = CheckText(a)) return rc;
   const size_t len = std::strlen(a.value);
   // A length the 32-bit size cannot carry is far past the engine's limit.
@@ -220,6 +273,217 @@ int Keys(const Args& a) {
   return kExitOk;
 }
 
+const char* TypeLabel(const Args& a) {
+  return a.type->name;
+}
+
+// Explains a typed read's status: the statuses of the typed values about
+// stored text, else those of the engine.
+int ReportTypedRead(int32_t status, const Args& a) {
+  if (status == SM_STATUS_BAD_DATA_SIZE || status == SM_STATUS_UNSUCCESSFUL) {
+    const char* why = nullptr;
+    switch (a.type->type) {
+      case kBooln:
+        why = "not a truth value (TRUE or FALSE)";
+        break;
+      case kBinary:
+        why = status == SM_STATUS_BAD_DATA_SIZE ? "a list of no bytes"
+                                                : "not a list of bytes such as 0x01,0xAB";
+        break;
+      case kUString:
+        why = status == SM_STATUS_BAD_DATA_SIZE ? "not a zero-terminated UCS-2 string"
+                                                : "not a list of bytes such as 0x41,0x00,0x00,0x00";
+        break;
+      default:
+        break;
+    }
+    if (why)
+      return Fail(kExitFailed, kName, "key \"%s\" in section \"%s\" of %s as %s: %s", a.key,
+                  a.section, a.file, TypeLabel(a), why);
+  }
+  return Report(status, a, "read");
+}
+
+// Reads a byte block or UCS-2 string, growing the buffer until it fits.
+int32_t ReadBlock(const Args& a, std::vector<uint16_t>& units, uint32_t& size) {
+  units.assign(1024, 0);
+  for (;;) {
+    size = static_cast<uint32_t>(units.size() * 2);
+    const int32_t status = ReadINIPathFileValue(a.section, a.key, a.type->type, units.data(), &size,
+                                                nullptr, 0, a.file, a.wait);
+    if (status != SM_STATUS_BUFFER_TOO_SMALL || size <= units.size() * 2) return status;
+    units.assign(size / 2 + 1, 0);
+  }
+}
+
+int GetTyped(const Args& a) {
+  if (a.type->type == kBinary || a.type->type == kUString) {
+    std::vector<uint16_t> units;
+    uint32_t size = 0;
+    const int32_t status = ReadBlock(a, units, size);
+    if (status != SM_STATUS_SUCCESS) return ReportTypedRead(status, a);
+    if (a.type->type == kBinary) {
+      uint32_t listSize = size;
+      char* list = BinaryToUTF8HexList(units.data(), &listSize);
+      if (!list) return Fail(kExitFailed, kName, "out of memory");
+      std::printf("%s\n", list);
+      std::free(list);
+      return kExitOk;
+    }
+    uint32_t textSize = 0;
+    uint32_t st = UCS2StrToUTF8Str(nullptr, &textSize, units.data());
+    std::vector<char> text(textSize + 1, '\0');
+    if (st == SM_STATUS_SUCCESS) st = UCS2StrToUTF8Str(text.data(), &textSize, units.data());
+    if (st != SM_STATUS_SUCCESS)
+      return Fail(kExitFailed, kName,
+                  "key \"%s\" in section \"%s\" of %s as ustring: not valid UTF-16 text", a.key,
+                  a.section, a.file);
+    std::printf("%s\n", text.data());
+    return kExitOk;
+  }
+
+  union {
+    uint16_t booln;
+    uint32_t u32;
+    int32_t s32;
+    uint64_t u64;
+    int64_t s64;
+    double d64;
+  } v{};
+  uint32_t size = sizeof v;
+  const int32_t status =
+      ReadINIPathFileValue(a.section, a.key, a.type->type, &v, &size, nullptr, 0, a.file, a.wait);
+  if (status != SM_STATUS_SUCCESS) return ReportTypedRead(status, a);
+  switch (a.type->type) {
+    case kBooln:
+      std::printf("%s\n", v.booln == 1 ? pStrTRUE : pStrFALSE);
+      break;
+    case kU32:
+      std::printf("%" PRIu32 "\n", v.u32);
+      break;
+    case kS32:
+      std::printf("%" PRId32 "\n", v.s32);
+      break;
+    case kU64:
+      std::printf("%" PRIu64 "\n", v.u64);
+      break;
+    case kS64:
+      std::printf("%" PRId64 "\n", v.s64);
+      break;
+    default:
+      // As the store writes doubles; the tool keeps the C locale.
+      std::printf("%.8f\n", v.d64);
+      break;
+  }
+  return kExitOk;
+}
+
+template <typename T>
+bool ParseInteger(std::string_view text, T& v) {
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, v);
+  return ec == std::errc() && p == end && !text.empty();
+}
+
+// Parses "0x01,0xAB" (the "0x" optional, blanks around the items allowed)
+// into bytes; false for anything else.
+bool ParseByteList(std::string_view text, std::vector<uint8_t>& bytes) {
+  for (;;) {
+    const size_t comma = text.find(',');
+    std::string_view item = text.substr(0, comma);
+    const size_t first = item.find_first_not_of(" \t");
+    if (first == item.npos) return false;
+    item = item.substr(first, item.find_last_not_of(" \t") - first + 1);
+    if (item.size() > 2 && item[0] == '0' && (item[1] == 'x' || item[1] == 'X'))
+      item.remove_prefix(2);
+    unsigned value = 0;
+    const auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), value, 16);
+    if (ec != std::errc() || p != item.data() + item.size() || item.size() > 2) return false;
+    bytes.push_back(static_cast<uint8_t>(value));
+    if (comma == text.npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// The command line's text as a value of the type, in value/size; 0, or the
+// exit status after the message.
+int ParseValue(const Args& a, std::vector<uint8_t>& value) {
+  const std::string_view text(a.value);
+  auto refuse = [&](const char* why) {
+    return Fail(kExitUsage, kName, "cannot read \"%s\" as %s: %s", a.value, TypeLabel(a), why);
+  };
+  auto store = [&](const auto& v) {
+    value.resize(sizeof v);
+    std::memcpy(value.data(), &v, sizeof v);
+    return kExitOk;
+  };
+  switch (a.type->type) {
+    case kUString: {
+      uint32_t size = 0;
+      uint32_t st = UTF8StrToUCS2Str(nullptr, &size, a.value);
+      if (st == SM_STATUS_SUCCESS) {
+        value.assign(size, 0);
+        std::vector<uint16_t> units(size / 2);
+        st = UTF8StrToUCS2Str(units.data(), &size, a.value);
+        std::memcpy(value.data(), units.data(), size);
+      }
+      if (st != SM_STATUS_SUCCESS) return refuse("not valid UTF-8 text");
+      return kExitOk;
+    }
+    case kBinary:
+      if (!ParseByteList(text, value)) return refuse("not a list of bytes such as 0x01,0xAB");
+      return kExitOk;
+    case kBooln: {
+      auto is = [&](const char* word) { return strcasecmp(a.value, word) == 0; };
+      if (is("true")) return store(uint16_t{1});
+      if (is("false")) return store(uint16_t{0});
+      return refuse("neither TRUE nor FALSE");
+    }
+    case kU32: {
+      uint32_t v;
+      if (!ParseInteger(text, v)) return refuse("not a number from 0 to 4294967295");
+      return store(v);
+    }
+    case kS32: {
+      int32_t v;
+      if (!ParseInteger(text, v)) return refuse("not a number from -2147483648 to 2147483647");
+      return store(v);
+    }
+    case kU64: {
+      uint64_t v;
+      if (!ParseInteger(text, v)) return refuse("not a number from 0 to 18446744073709551615");
+      return store(v);
+    }
+    case kS64: {
+      int64_t v;
+      if (!ParseInteger(text, v))
+        return refuse("not a number from -9223372036854775808 to 9223372036854775807");
+      return store(v);
+    }
+    default: {
+      double v = 0;
+      const char* end = text.data() + text.size();
+      const auto [p, ec] = std::from_chars(text.data(), end, v);
+      if (ec != std::errc() || p != end || text.empty() || !std::isfinite(v))
+        return refuse("not a finite decimal number");
+      return store(v);
+    }
+  }
+}
+
+int SetTyped(const Args& a) {
+  if (int rc = CheckText(a)) return rc;
+  std::vector<uint8_t> value;
+  if (int rc = ParseValue(a, value)) return rc;
+  if ((a.type->type == kBinary || a.type->type == kUString) && value.size() > kMaxBlock)
+    return Fail(kExitUsage, kName, "value too long: %zu bytes as %s, at most %zu", value.size(),
+                TypeLabel(a), kMaxBlock);
+  const int32_t status = WriteINIPathFileValue(a.section, a.key, a.type->type, value.data(),
+                                               static_cast<uint32_t>(value.size()), a.file, a.wait);
+  if (status != SM_STATUS_SUCCESS) return Report(status, a, "write");
+  return kExitOk;
+}
+
 struct Action {
   const char* name;
   int minArgs;  // after the action: FILE and what follows
@@ -246,6 +510,16 @@ int RunIni(int argc, char** argv) {
       a.wait = 0;
       continue;
     }
+    if (std::strcmp(argv[i], "--type") == 0 || std::strncmp(argv[i], "--type=", 7) == 0) {
+      const char* name = argv[i][6] == '=' ? argv[i] + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+      if (!name) return Fail(kExitUsage, kName, "--type needs a type (%s)", kTypeList);
+      a.type = nullptr;
+      for (const TypeName& t : kTypes)
+        if (std::strcmp(t.name, name) == 0) a.type = &t;
+      if (!a.type) return Fail(kExitUsage, kName, "unknown type \"%s\" (%s)", name, kTypeList);
+      a.typeGiven = true;
+      continue;
+    }
     return Fail(kExitUsage, kName, "unknown option \"%s\" (see zkvqat ini --help)", argv[i]);
   }
   if (i == argc) return Fail(kExitUsage, kName, "no action given (see zkvqat ini --help)");
@@ -261,6 +535,8 @@ int RunIni(int argc, char** argv) {
     if (std::strcmp(candidate.name, actionName) == 0) action = &candidate;
   if (!action)
     return Fail(kExitUsage, kName, "unknown action \"%s\" (see zkvqat ini --help)", actionName);
+  if (a.typeGiven && action->run != Get && action->run != Set)
+    return Fail(kExitUsage, kName, "--type applies to get and set only");
   const int n = argc - i;
   if (n < action->minArgs || n > action->maxArgs)
     return Fail(kExitUsage, kName, "%s: wrong number of arguments (see zkvqat ini --help)",
@@ -285,8 +561,8 @@ int RunIni(int argc, char** argv) {
 
 void HelpIni(std::FILE* out) {
   std::fputs(
-      "usage: zkvqat ini [--no-wait] get FILE SECTION KEY\n"
-      "       zkvqat ini [--no-wait] set FILE SECTION KEY VALUE\n"
+      "usage: zkvqat ini [--no-wait] [--type TYPE] get FILE SECTION KEY\n"
+      "       zkvqat ini [--no-wait] [--type TYPE] set FILE SECTION KEY VALUE\n"
       "       zkvqat ini [--no-wait] delete FILE SECTION [KEY]\n"
       "       zkvqat ini [--no-wait] sections FILE\n"
       "       zkvqat ini [--no-wait] keys FILE SECTION\n"
@@ -304,6 +580,24 @@ void HelpIni(std::FILE* out) {
       "\n"
       "  --no-wait  fail at once when another process holds the file's lock\n"
       "             (the default waits for it)\n"
+      "  --type TYPE  get and set the value as the programs of the suite keep a\n"
+      "             value of TYPE:\n"
+      "    astring  text, stored as it stands (the default)\n"
+      "    ustring  text kept as UCS-2, given and shown as UTF-8; stored as the\n"
+      "             list of its bytes with the zero unit (\"AB\" as\n"
+      "             0x41,0x00,0x42,0x00,0x00,0x00)\n"
+      "    binary   bytes, given and shown as a list such as 0x01,0xAB (the 0x is\n"
+      "             optional when given)\n"
+      "    booln    TRUE or FALSE, given in any case\n"
+      "    u32, s32, u64, s64\n"
+      "             unsigned and signed 32-bit and 64-bit decimal numbers\n"
+      "    d64      a decimal number (\"2.5\", \"2.5e3\"), stored and shown with\n"
+      "             eight decimals (\"2500.00000000\")\n"
+      "\n"
+      "A VALUE that does not read as TYPE is refused as bad usage.  Byte blocks\n"
+      "and UCS-2 strings hold at most 1638 bytes (819 units with the zero unit).\n"
+      "get shows what the programs read: stored text that does not begin with a\n"
+      "number reads as 0, a truth value is the first word of the text.\n"
       "\n"
       "Section names and keys have at most 255 characters, values at most 8192.\n"
       "Names and values are compared and stored exactly, blanks included.  The\n"

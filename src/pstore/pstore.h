@@ -207,6 +207,204 @@ ZKVQAT_API int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize,
 ZKVQAT_API int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, uint32_t* pSize,
                             FILE* fpIn);
 
+/* ---- Typed INI values and product INI files ---------------------------- */
+
+/*
+ * Values of nine types kept as text in INI files through the engine above.
+ * The dispatchers number them: 1 text (ReadINIFileValue_astring), 2 UCS-2
+ * text, 3 byte block, 4 truth value, 5 unsigned 32-bit, 6 signed 32-bit,
+ * 7 unsigned 64-bit, 8 signed 64-bit, 9 double.
+ *
+ * Writers take the section, the key, the value and its size in bytes, the
+ * path and the wait flag of the file lock.  A null value with size 0 deletes
+ * the key; a non-zero size without a value, or a size that does not suit
+ * the type, gives SM_STATUS_BAD_DATA_SIZE.  A null section, key or path gives
+ * SM_STATUS_BAD_ARGUMENT.  The engine's statuses pass through unchanged.
+ *
+ * Readers take the section, the key, the buffer and its capacity in bytes
+ * (*pBufSize, in/out), a default and its size, the path and the wait flag.
+ * A null buffer, size or path, or a capacity below the type's size, gives
+ * SM_STATUS_BAD_ARGUMENT and leaves the buffer alone.  When the value cannot
+ * be read (the key is absent, the text does not parse, the file cannot be
+ * read) the default is delivered and the failure status still returned, so
+ * callers can tell a default from a stored value.
+ */
+
+/* The texts of the truth values: "TRUE" and "FALSE". */
+ZKVQAT_API extern const char* const pStrTRUE;
+ZKVQAT_API extern const char* const pStrFALSE;
+
+/*
+ * A row of a caller's table for ReadINIEnums32Value: a name and the value it
+ * stands for.  Row 0 holds the value of text that matches no name; rows 1
+ * and up are the names searched.  reserved is not used by the library.
+ */
+typedef struct INIEnums32Entry {
+  const char* pName;
+  int32_t value;
+  uint32_t reserved;
+} INIEnums32Entry;
+
+/*
+ * Numbers and truth values.  Stored text: "TRUE" for the truth value 1,
+ * "FALSE" for any other; unsigned and signed 32-bit decimal (a 32-bit
+ * "%lu" and "%ld"); unsigned and signed 64-bit decimal; doubles with eight
+ * decimals ("1.50000000"), always with a "." whatever the locale.  Writers
+ * need a size of at least the type's size (2 for truth values, 4, 8).
+ * Readers need a capacity of at least the type's size; the size is left as
+ * it was on success.  On failure a default of at least the type's size is
+ * copied (the type's size of bytes) and *pBufSize set to the type's size;
+ * otherwise *pBufSize is set to 0.
+ *
+ * Text to value: a truth value is the first word (words separated by
+ * spaces) compared without regard to case with "TRUE" (1) and "FALSE" (0);
+ * any other word, or none, gives SM_STATUS_BAD_DATA_SIZE.  32-bit numbers
+ * are read as the 32-bit strtoul and strtol do (leading white space and a
+ * sign allowed, saturating at the type's limits, a "-" before an unsigned
+ * number negating it modulo 2^32); 64-bit numbers by ASCIIToUnSigned64 and
+ * ASCIIToSigned64; doubles by the C locale's decimal conversion (exponents
+ * allowed).  Text that does not begin with a number reads as 0.
+ */
+ZKVQAT_API int32_t WriteINIFileValue_booln(const char* pSection, const char* pKey,
+                                           const uint16_t* pValue, uint32_t valueSize,
+                                           const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_booln(const char* pSection, const char* pKey, uint16_t* pBuf,
+                                          uint32_t* pBufSize, const uint16_t* pDefault,
+                                          uint32_t defaultSize, const char* pPathFileName,
+                                          uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIFileValue_u32(const char* pSection, const char* pKey,
+                                         const uint32_t* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_u32(const char* pSection, const char* pKey, uint32_t* pBuf,
+                                        uint32_t* pBufSize, const uint32_t* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIFileValue_s32(const char* pSection, const char* pKey,
+                                         const int32_t* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_s32(const char* pSection, const char* pKey, int32_t* pBuf,
+                                        uint32_t* pBufSize, const int32_t* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIFileValue_u64(const char* pSection, const char* pKey,
+                                         const uint64_t* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_u64(const char* pSection, const char* pKey, uint64_t* pBuf,
+                                        uint32_t* pBufSize, const uint64_t* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIFileValue_s64(const char* pSection, const char* pKey,
+                                         const int64_t* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_s64(const char* pSection, const char* pKey, int64_t* pBuf,
+                                        uint32_t* pBufSize, const int64_t* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIFileValue_d64(const char* pSection, const char* pKey,
+                                         const double* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_d64(const char* pSection, const char* pKey, double* pBuf,
+                                        uint32_t* pBufSize, const double* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+
+/*
+ * Byte blocks, stored as "0x%02X" per byte joined by commas (the bytes 0x01
+ * 0xAB as "0x01,0xAB").  Write: a size of 0 or above 2048 with a value gives
+ * SM_STATUS_BAD_DATA_SIZE; the text takes 5 bytes per byte, so blocks above
+ * 1638 bytes pass the engine's limit and get SM_STATUS_BAD_DATA_SIZE from
+ * it.  -1 when the text cannot be made.  Read: a capacity of 0 gives
+ * SM_STATUS_BAD_ARGUMENT.  The bytes are copied when they fit and *pBufSize
+ * set to their number; otherwise *pBufSize is set to their number and the
+ * status is SM_STATUS_BUFFER_TOO_SMALL (no default then).  Text that is not
+ * such a list gives -1, a list of no bytes SM_STATUS_BAD_DATA_SIZE,
+ * SM_STATUS_NO_MEMORY when the text buffer cannot be had.  On any failure
+ * but SM_STATUS_BUFFER_TOO_SMALL the default's bytes are copied up to the
+ * smaller of its size and the capacity, and *pBufSize is set to that count
+ * (0 without a default).  The text is decoded with UTF8HexListToBinary,
+ * which uses strtok: not concurrently with other users of strtok.
+ */
+ZKVQAT_API int32_t WriteINIFileValue_binary(const char* pSection, const char* pKey,
+                                            const void* pValue, uint32_t valueSize,
+                                            const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_binary(const char* pSection, const char* pKey, void* pBuf,
+                                           uint32_t* pBufSize, const void* pDefault,
+                                           uint32_t defaultSize, const char* pPathFileName,
+                                           uint16_t waitFlag);
+
+/*
+ * UCS-2 strings (host byte order), stored as the byte block of their units
+ * with the terminating zero unit ("AB" as "0x41,0x00,0x42,0x00,0x00,0x00").
+ * Sizes are in bytes.  Write: with a value, a size above 2048 or other than
+ * 2 * units + 2 gives SM_STATUS_BAD_DATA_SIZE (checked before the
+ * arguments); then as the byte-block writer.  Read: a default whose size is
+ * not 2 * its units + 2 gives SM_STATUS_BAD_ARGUMENT; then as the byte-block
+ * reader.  A stored block that is not a terminated UCS-2 string (an odd
+ * number of bytes, or no zero unit at its end) gives SM_STATUS_BAD_DATA_SIZE
+ * and the default.
+ */
+ZKVQAT_API int32_t WriteINIFileValue_ustring(const char* pSection, const char* pKey,
+                                             const uint16_t* pValue, uint32_t valueSize,
+                                             const char* pPathFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t ReadINIFileValue_ustring(const char* pSection, const char* pKey, uint16_t* pBuf,
+                                            uint32_t* pBufSize, const uint16_t* pDefault,
+                                            uint32_t defaultSize, const char* pPathFileName,
+                                            uint16_t waitFlag);
+
+/*
+ * The reader or writer of type (1 to 9, see above) with the other arguments
+ * passed on; another type gives SM_STATUS_BAD_ARGUMENT.
+ */
+ZKVQAT_API int32_t ReadINIPathFileValue(const char* pSection, const char* pKey, uint32_t type,
+                                        void* pBuf, uint32_t* pBufSize, const void* pDefault,
+                                        uint32_t defaultSize, const char* pPathFileName,
+                                        uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIPathFileValue(const char* pSection, const char* pKey, uint32_t type,
+                                         const void* pValue, uint32_t valueSize,
+                                         const char* pPathFileName, uint16_t waitFlag);
+
+/*
+ * ReadINIPathFileValue and WriteINIPathFileValue on a product's INI file,
+ * "<install path>/ini/<file name>" (the install path of
+ * SUPTMiscGetPathByProductIDandType, path type 2).  -1 when the product has
+ * no install path; SM_STATUS_BUFFER_TOO_SMALL when the joined path would
+ * exceed 254 characters; SM_STATUS_BAD_ARGUMENT for a null file name.
+ */
+ZKVQAT_API int32_t ReadINIPIDFileValue(const char* pSection, const char* pKey, uint32_t type,
+                                       void* pBuf, uint32_t* pBufSize, const void* pDefault,
+                                       uint32_t defaultSize, uint32_t productID,
+                                       const char* pFileName, uint16_t waitFlag);
+ZKVQAT_API int32_t WriteINIPIDFileValue(const char* pSection, const char* pKey, uint32_t type,
+                                        const void* pValue, uint32_t valueSize, uint32_t productID,
+                                        const char* pFileName, uint16_t waitFlag);
+
+/*
+ * The text of pKey as a new 8193-byte allocation (release with free), with
+ * *pSize (may be null) its length + 1.  When the key cannot be read, the
+ * default text (may be null) is returned if the engine delivered it whole;
+ * otherwise null with *pSize 0.  The engine applies defaults only to a file
+ * it opened, so a missing or unreadable file gives null even with a default.
+ */
+ZKVQAT_API char* ReadINISectionKeyUTF8Value(const char* pSection, const char* pKey,
+                                            const char* pDefault, uint32_t* pSize,
+                                            const char* pPathFileName, uint16_t waitFlag);
+
+/*
+ * Maps the text of pKey to a number through a table of numRows rows (at
+ * least 2).  Names are compared without regard to case (A to Z); rows with a
+ * null name match nothing.  Key absent or unreadable: the value of row 1.
+ * With listFlag other than 1 the value of the first row from 1 on whose name
+ * equals the text, or of row 0 when none does.  With listFlag 1 the text is
+ * a comma-separated list (items trimmed, empty ones dropped) and the result
+ * the OR of the values of the items' first matching rows (0 for an empty
+ * list; items without a match add nothing).  INT32_MIN (0x80000000) for a
+ * null argument, fewer than 2 rows or a list that cannot be split.
+ */
+ZKVQAT_API int32_t ReadINIEnums32Value(const char* pSection, const char* pKey,
+                                       const INIEnums32Entry* pTable, uint32_t numRows,
+                                       uint16_t listFlag, const char* pPathFileName,
+                                       uint16_t waitFlag);
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_PSTORE_H */
