@@ -140,8 +140,9 @@ ZKVQAT_API int32_t SUPTMiscGetPathByProductIDandType(uint32_t productID, uint32_
  * Copies pSource into pDest with its first "@qminstallpath@" (any case)
  * replaced by the suite's install path (product -1, path type 2).  *pSize is
  * the capacity on entry and the result's length + 1 on return.
- * SM_STATUS_INVALID_PARAMETER for a null source (size 0) or a null pDest with
- * room enough (size 0); -1 for a source of 255 characters or more;
+ * SM_STATUS_INVALID_PARAMETER for a null source (size 0), a null pDest with
+ * room enough (size 0) or, with nothing written, a null pSize; -1 for a
+ * source of 255 characters or more;
  * SM_STATUS_BUFFER_TOO_SMALL with the size needed; the lookup's status when
  * the suite's directory cannot be found.
  */

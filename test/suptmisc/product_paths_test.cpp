@@ -101,6 +101,13 @@ TEST_F(Expansion, Cases) {
       EXPECT_EQ(out[c.capacity], 'X');
     }
   }
+  // Without a size there is no capacity: nothing is written.
+  for (const char* source : {"@qminstallpath@/x", "/x"}) {
+    SCOPED_TRACE(source);
+    char out[8] = "abc";
+    EXPECT_EQ(SUPTMiscExpandQmInstallPathString(source, out, nullptr), SM_STATUS_INVALID_PARAMETER);
+    EXPECT_STREQ(out, "abc");
+  }
 }
 
 // Without the suite's directory the lookup's status comes back, size 0.
