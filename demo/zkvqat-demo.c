@@ -32,6 +32,7 @@
 #include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 #include <zkvqat/vqatsuptmod.h>
+#include <zkvqat/xmlsbuf.h>
 #include <zkvqat/zkvsnprf.h>
 
 static void* worker(void* arg) {
@@ -207,6 +208,50 @@ static int demo_values(void) {
   return failures;
 }
 
+/* XML: a small document built element by element. */
+static int demo_xml(void) {
+  XGBuf* doc = XGBufAlloc(256, 1);
+  XGBuf* attrs = XGBufAlloc(64, 0);
+  if (doc == NULL || attrs == NULL) {
+    XGBufFree(attrs, 0);
+    XGBufFree(doc, 0);
+    return 1;
+  }
+  const char* name = "node1";
+  const char* note = "disk <sda> & \"cache\"";
+  uint32_t id = 1042;
+  uint16_t healthy = 1;
+  double temperature = 41.5;
+  const uint8_t mac[] = {0x00, 0x1b, 0x21, 0x3a, 0x4f, 0x10};
+  XGBufValueFormat escaped = {0, 1};
+  XGBufValueFormat hex = {XLT_FORMAT_HEX, 0};
+  int32_t status =
+      XGBufCatAttribute(attrs, "name", name, (uint32_t)strlen(name) + 1, XLT_TYPE_ASTRING, NULL);
+  if (status == 0) status = XGBufCatAttribute(attrs, "id", &id, sizeof id, XLT_TYPE_U32, NULL);
+  if (status == 0) status = XGBufCatBeginNode(doc, "system", attrs);
+  if (status == 0)
+    status = XGBufCatNode(doc, "healthy", NULL, &healthy, sizeof healthy, XLT_TYPE_BOOLN, NULL);
+  if (status == 0)
+    status = XGBufCatNode(doc, "temperature", NULL, &temperature, sizeof temperature, XLT_TYPE_D64,
+                          NULL);
+  if (status == 0) status = XGBufCatNode(doc, "mac", NULL, mac, sizeof mac, XLT_TYPE_BINARY, &hex);
+  if (status == 0)
+    status = XGBufCatNode(doc, "note", NULL, note, (uint32_t)strlen(note) + 1, XLT_TYPE_ASTRING,
+                          &escaped);
+  if (status == 0) status = XGBufCatEmptyNode(doc, "end", NULL);
+  if (status == 0) status = XGBufCatEndNode(doc, "system");
+  XGBufFree(attrs, 0);
+  char* text = XGBufFree(doc, 1);
+  if (status != 0 || text == NULL) {
+    fprintf(stderr, "zkvqat-demo: building the XML document failed with status %d\n", (int)status);
+    XGBufFreeContent(text);
+    return 1;
+  }
+  printf("xml:       %s\n", text);
+  XGBufFreeContent(text);
+  return 0;
+}
+
 static char skip_reason[160];
 
 static int skip(const char* what) {
@@ -258,15 +303,160 @@ static int enter_private_etc(void) {
 
 /* What an installer leaves: the registry naming the variable-data directory,
  * the IPC directory and its record-lock file. */
+#define PRODUCTS VARDATA "/products"
+
+/* The registry of the private installation: the variable-data directory, and
+ * an install directory for each product ("mivo" has a log directory of its
+ * own; the others fall back to their install directory). */
+static const char registry[] = "plovik.vardatapath=" VARDATA
+                               "\n"
+                               "nyro.installpath=" PRODUCTS
+                               "/suite\n"
+                               "kesh.installpath=" PRODUCTS
+                               "/kesh\n"
+                               "Velocore.installpath=" PRODUCTS
+                               "/velocore\n"
+                               "mivo.installpath=" PRODUCTS
+                               "/mivo\n"
+                               "mivo.logpath=" PRODUCTS
+                               "/mivo/logs\n"
+                               "plovik.installpath=" PRODUCTS
+                               "/plovik\n"
+                               "Halvorsk.installpath=" PRODUCTS "/halvorsk\n";
+
 static int install_sandbox(void) {
+  static const char* const dirs[] = {VARDATA,
+                                     IPCDIR,
+                                     PRODUCTS,
+                                     PRODUCTS "/suite",
+                                     PRODUCTS "/kesh",
+                                     PRODUCTS "/velocore",
+                                     PRODUCTS "/mivo",
+                                     PRODUCTS "/mivo/logs",
+                                     PRODUCTS "/plovik",
+                                     PRODUCTS "/plovik/ini",
+                                     PRODUCTS "/plovik/log",
+                                     PRODUCTS "/halvorsk"};
   int fd;
-  if (!write_file("/etc/qmreg.cfg", "plovik.vardatapath=" VARDATA "\n")) return 1;
-  if (mkdir(VARDATA, 0775) != 0 || mkdir(IPCDIR, 0775) != 0) return 1;
+  if (!write_file("/etc/qmreg.cfg", registry)) return 1;
+  for (size_t i = 0; i < sizeof dirs / sizeof dirs[0]; ++i)
+    if (mkdir(dirs[i], 0775) != 0) return 1;
   fd = open(IPCDIR "/.sharedipc", O_RDWR | O_CREAT | O_CLOEXEC, 0660);
   if (fd < 0) return 1;
   close(fd);
-  printf("sandbox:   private /etc/qmreg.cfg: plovik.vardatapath=%s\n", VARDATA);
+  printf("sandbox:   private /etc/qmreg.cfg naming %s and an install directory per product\n",
+         VARDATA);
   return 0;
+}
+
+/* Prints one cached directory; a directory that is not on disk is no
+ * failure, only a missing answer is. */
+static int print_path(const char* label, int32_t productID, uint32_t type) {
+  char path[256];
+  uint32_t size = sizeof path;
+  int32_t status = SUPTMiscGetPathByProductIDandType((uint32_t)productID, type, path, &size);
+  if (status == SM_STATUS_SUCCESS)
+    printf("%s%s\n", label, path);
+  else if (status == SM_STATUS_BAD_OBJECT)
+    printf("%s(not on disk)\n", label);
+  else
+    printf("%s(status %d)\n", label, (int)status);
+  return status != SM_STATUS_SUCCESS && status != SM_STATUS_BAD_OBJECT;
+}
+
+/* Install paths: every product's directory through the process-wide cache. */
+static int demo_paths(void) {
+  int failures = 0;
+  printf("paths:     %u products in the install-path cache\n", (unsigned)gInstallPathListCount);
+  for (size_t i = 0; i < SUPTMISC_KNOWN_PRODUCT_COUNT; ++i) {
+    char label[64];
+    snprintf(label, sizeof label, "           %-9s %3d  ", pGKnownProductIDS[i].pName,
+             (int)pGKnownProductIDS[i].productID);
+    failures += print_path(label, pGKnownProductIDS[i].productID, SUPTMISC_PATH_TYPE_INSTALL);
+  }
+  failures += print_path("           mivo's log directory:   ", 44, SUPTMISC_PATH_TYPE_LOG);
+  failures += print_path("           kesh's log directory:   ", 33, SUPTMISC_PATH_TYPE_LOG);
+  failures += print_path("           plovik's ini directory: ", 45, SUPTMISC_PATH_TYPE_INSTALL_INI);
+  failures += print_path("           kesh's ini directory:   ", 33, SUPTMISC_PATH_TYPE_INSTALL_INI);
+
+  char expanded[256];
+  uint32_t size = sizeof expanded;
+  int32_t status = SUPTMiscExpandQmInstallPathString("@QMINSTALLPATH@/bin/agent", expanded, &size);
+  if (status != SM_STATUS_SUCCESS) return failures + 1;
+  printf("           \"@QMINSTALLPATH@/bin/agent\" expands to \"%s\"\n", expanded);
+  return failures;
+}
+
+/* Typed INI values in plovik's own INI file, "<install>/ini/demo.ini". */
+static int demo_typed_ini(void) {
+  const uint32_t plovik = 45;
+  const char* file = "demo.ini";
+  uint32_t port = 8443;
+  int64_t offset = -1234567890123LL;
+  double ratio = 0.75;
+  uint16_t enabled = 1;
+  const uint8_t token[] = {0x01, 0xAB, 0x7F};
+  const uint16_t label[] = {'d', 'e', 'm', 'o', 0};
+  const struct {
+    const char* key;
+    uint32_t type;
+    const void* value;
+    uint32_t size;
+  } values[] = {
+      {"port", 5, &port, sizeof port},    {"offset", 8, &offset, sizeof offset},
+      {"ratio", 9, &ratio, sizeof ratio}, {"enabled", 4, &enabled, sizeof enabled},
+      {"token", 3, token, sizeof token},  {"label", 2, label, sizeof label},
+  };
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+    int32_t status = WriteINIPIDFileValue("settings", values[i].key, values[i].type,
+                                          values[i].value, values[i].size, plovik, file, 1);
+    if (status != SM_STATUS_SUCCESS) {
+      fprintf(stderr, "zkvqat-demo: writing %s failed with status %d\n", values[i].key,
+              (int)status);
+      return 1;
+    }
+  }
+  char* path = MakePathFileNameByPID((int32_t)plovik, "ini", file);
+  if (path == NULL) return 1;
+  printf("typed ini: %s [settings], each value stored as text and read back:\n", path);
+  int failures = 0;
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+    char* text = ReadINISectionKeyUTF8Value("settings", values[i].key, NULL, NULL, path, 1);
+    printf("           %-8s = %s\n", values[i].key, text != NULL ? text : "(unreadable)");
+    failures += text == NULL;
+    free(text);
+  }
+
+  uint32_t port_back = 0, size = sizeof port_back;
+  int32_t status =
+      ReadINIPIDFileValue("settings", "port", 5, &port_back, &size, NULL, 0, plovik, file, 1);
+  double ratio_back = 0;
+  size = sizeof ratio_back;
+  if (status == SM_STATUS_SUCCESS)
+    status = ReadINIFileValue_d64("settings", "ratio", &ratio_back, &size, NULL, 0, path, 1);
+  const uint32_t fallback = 80;
+  uint32_t missing = 0;
+  size = sizeof missing;
+  int32_t missing_status = ReadINIFileValue_u32("settings", "timeout", &missing, &size, &fallback,
+                                                sizeof fallback, path, 1);
+  printf(
+      "           read back: port %u, ratio %g; absent timeout gives the default %u (status %d)\n",
+      (unsigned)port_back, ratio_back, (unsigned)missing, (int)missing_status);
+  if (status != SM_STATUS_SUCCESS || port_back != port || ratio_back != ratio ||
+      missing_status != SM_STATUS_KEY_NOT_FOUND || missing != fallback)
+    ++failures;
+
+  static const INIEnums32Entry levels[] = {
+      {"", -1, 0}, {"errors", 1, 0}, {"warnings", 2, 0}, {"notices", 4, 0}};
+  const char* list = "errors, notices";
+  if (WriteINIFileValue_astring("settings", "log", list, (uint32_t)strlen(list) + 1, path, 1) !=
+      SM_STATUS_SUCCESS)
+    ++failures;
+  int32_t mask = ReadINIEnums32Value("settings", "log", levels, 4, 1, path, 1);
+  printf("           log = \"%s\" maps through a table of names to the mask %d\n", list, (int)mask);
+  failures += mask != 5;
+  free(path);
+  return failures;
 }
 
 static int demo_mutex(void) {
@@ -329,6 +519,13 @@ static int demo_installation(void) {
   }
   printf("ipc:       attached, IPC directory %s\n", p_gIPCPathName);
   int failures = demo_mutex() + demo_ini();
+  if (InstallPathCacheAttach()) {
+    failures += demo_paths() + demo_typed_ini();
+    InstallPathCacheDetach();
+  } else {
+    fprintf(stderr, "zkvqat-demo: InstallPathCacheAttach failed\n");
+    ++failures;
+  }
   OSSyncInfoDetach();
   return failures;
 }
@@ -354,11 +551,12 @@ int main(int argc, char** argv) {
   failures += demo_key(name);
   failures += demo_network();
   failures += demo_values();
+  failures += demo_xml();
   if (private_etc)
     failures += demo_installation();
   else
     printf(
-        "ipc, ini:  skipped: no private namespaces (%s); the machine's /etc/qmreg.cfg is "
+        "ipc, ini, paths: skipped: no private namespaces (%s); the machine's /etc/qmreg.cfg is "
         "left alone\n",
         skip_reason);
 
