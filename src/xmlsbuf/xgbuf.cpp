@@ -107,6 +107,7 @@ bool isTranslated(uint8_t type) {
 int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_t type,
                       const XGBufValueFormat* pFormat) {
   uint32_t typeCode = type;
+  // Low bits would widen the type past the value's bytes (5 | 2 is 7).
   if (pFormat != nullptr) typeCode |= pFormat->fmtFlags & XLT_FORMAT_MASK;
   char room[kWorkRoom];
   uint32_t size = demandedRoom(type, pValue);
