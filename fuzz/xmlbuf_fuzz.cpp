@@ -4,10 +4,12 @@
 // string values of exact heap sizes, declared sizes that may pass their
 // terminator, value types, formats, escape levels) from what follows.
 // Checks: the text grows by exactly the piece appended and stays
-// terminated; text escaped at level 1 or more holds no raw markup character,
-// no control or non-ASCII byte, and an ampersand only as the start of one of
-// the references; the escape agrees with a reference of its own at every
-// level.  The sanitizers watch every read of the caller's strings.
+// terminated; a plain string stops at its declared size, an escaped one is
+// the whole string escaped; text escaped at level 1 or more holds no raw
+// markup character, no control or non-ASCII byte, and an ampersand only as
+// the start of one of the references; the escape agrees with a reference of
+// its own at every level.  The sanitizers watch every read of the caller's
+// strings.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <zkvqat/xmlsbuf.h>
 
@@ -112,9 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t n = doc->strLen - before;
         const size_t len = std::strlen(heap.p);
         const size_t bytes = declared > 1 && declared - 1 < len ? declared - 1 : len;
-        // A declared size of 0 or 1 leaves the string unescaped.
-        if (level != 0 && declared > 1 && bytes != 0) {
+        // A declared size of 0 or 1 leaves the string unescaped; otherwise the
+        // escape takes the whole string, whatever the declared size.
+        if (level != 0 && declared > 1 && len != 0) {
           check(wellEscaped(doc->pStr + before, n));
+          std::string want = heap.p;
+          for (unsigned i = 0; i < (level > 16 ? 16u : level); ++i) want = escapeOnce(want);
+          check(want == std::string(doc->pStr + before, n));
         } else {
           check(n == bytes && std::memcmp(doc->pStr + before, heap.p, n) == 0);
         }

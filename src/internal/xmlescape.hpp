@@ -1,8 +1,8 @@
 // xmlescape.hpp - the escaping behind XGEscapeXMLUTF8Str, for the XML buffer.
 //
-// The exported escape reads its text up to the terminator; the value writer
-// escapes exactly the bytes it would otherwise append (bounded by the value's
-// declared size), so both share this counted form.
+// The exported escape and the value writer both escape a text up to its
+// terminator; the value writer measures the text once and may escape a
+// single pass straight into the document, so both share this counted form.
 #pragma once
 
 #include <zkvqat/cichar.h>

@@ -17,9 +17,12 @@
 // - only the format byte of fmtFlags joins the type code, so stray low bits
 //   cannot turn a value into a wider type the translation would read past;
 // - a UTF-8 string is appended up to its terminator or the bytes its value
-//   size declares, whichever comes first, and the escaped form escapes
-//   exactly those bytes: a size larger than the string never copies what
-//   lies beyond its terminator into the document.
+//   size declares, whichever comes first: a size larger than the string
+//   never copies what lies beyond its terminator into the document.  The
+//   escaped form escapes the whole string, to its terminator, as the escape
+//   does; the declared size only sizes its first text, and is bounded by the
+//   string's own length so that a size far beyond the string does not fail
+//   the allocation and let the text through unescaped.
 #include <zkvqat/xmlsbuf.h>
 
 #include <cstdint>
@@ -104,6 +107,7 @@ bool isTranslated(uint8_t type) {
 int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_t type,
                       const XGBufValueFormat* pFormat) {
   uint32_t typeCode = type;
+  // Low bits would widen the type past the value's bytes (5 | 2 is 7).
   if (pFormat != nullptr) typeCode |= pFormat->fmtFlags & XLT_FORMAT_MASK;
   char room[kWorkRoom];
   uint32_t size = demandedRoom(type, pValue);
@@ -121,27 +125,24 @@ int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_
   return SM_STATUS_SUCCESS;
 }
 
-// Appends n bytes of text, escaped when the level asks for it; an escape that
-// yields nothing (n of 0, no memory) leaves the text unescaped.  n = 0 means
-// "up to the terminator", as for the counted append.
-void catString(XGBuf* buf, const char* text, uint32_t n, unsigned level) {
-  if (level == 1 && n != 0) {
+// Appends the n bytes of text (n > 0, the text's whole length) escaped
+// `level` (1 or more) times, the first pass starting at `capacity` (> 0)
+// bytes.  False when no escaped text results (no memory), for the caller to
+// append the text unescaped.
+bool catEscaped(XGBuf* buf, const char* text, size_t n, uint32_t capacity, unsigned level) {
+  if (level == 1) {
     // One pass gives the same text straight into the document as through a
     // copy; only memory running out differs: the text stops growing instead
     // of the string arriving unescaped.
     zkvqat::escapeInto(*buf, text, n);
-    return;
+    return true;
   }
-  if (level != 0) {
-    uint32_t len = n;
-    zkvqat::HeapPtr<char> escaped(
-        zkvqat::escapeXML(text, n, n, level > kMaxEscapeLevel ? kMaxEscapeLevel : level, &len));
-    if (escaped) {
-      if (len != 0) append(buf, escaped.get(), len);
-      return;
-    }
-  }
-  append(buf, text, n);
+  uint32_t len = 0;
+  zkvqat::HeapPtr<char> escaped(zkvqat::escapeXML(
+      text, n, capacity, level > kMaxEscapeLevel ? kMaxEscapeLevel : level, &len));
+  if (!escaped) return false;
+  if (len != 0) append(buf, escaped.get(), len);
+  return true;
 }
 
 template <typename T>
@@ -153,9 +154,20 @@ const T* pointee(const void* pValue) {
 
 int32_t catUTF8(XGBuf* buf, const char* s, uint32_t valueSize, unsigned level) {
   if (s == nullptr) return SM_STATUS_NOT_FOUND;
-  // The size counts the terminator; 0 or 1 leaves the count to the terminator.
-  const uint32_t n = valueSize > 1 ? static_cast<uint32_t>(::strnlen(s, valueSize - 1)) : 0;
-  catString(buf, s, n, level);
+  // The size counts the terminator.  0 or 1 gives neither a count nor a
+  // length for the escape to start from: the string goes in whole, unescaped.
+  if (valueSize <= 1) {
+    append(buf, s, 0);
+    return SM_STATUS_SUCCESS;
+  }
+  if (level != 0) {
+    const size_t len = std::strlen(s);
+    if (len == 0) return SM_STATUS_SUCCESS;
+    const uint32_t start = len < valueSize - 1 ? static_cast<uint32_t>(len) + 1 : valueSize - 1;
+    if (catEscaped(buf, s, len, start, level)) return SM_STATUS_SUCCESS;
+  }
+  const size_t n = ::strnlen(s, valueSize - 1);
+  if (n != 0) append(buf, s, static_cast<uint32_t>(n));
   return SM_STATUS_SUCCESS;
 }
 
@@ -167,7 +179,9 @@ int32_t catUCS2(XGBuf* buf, const uint16_t* s, unsigned level) {
   if (!work) return SM_STATUS_NO_MEMORY;
   if (UCS2StrToUTF8Str(work.get(), &size, s) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   // An empty string (size 1) has nothing to append.
-  if (size > 1) catString(buf, work.get(), size - 1, level);
+  if (size <= 1) return SM_STATUS_SUCCESS;
+  if (level == 0 || !catEscaped(buf, work.get(), size - 1, size - 1, level))
+    append(buf, work.get(), size - 1);
   return SM_STATUS_SUCCESS;
 }
 

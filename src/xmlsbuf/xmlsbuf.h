@@ -22,7 +22,8 @@ typedef SSUTF8Str XGBuf;
 
 /* Formatting of one value: fmtFlags is ORed into the type code of the typed
  * translation and holds a format (XLT_FORMAT_HEX and so on) in bits 8 to 15
- * only; escapeLevel tells string values how many times to escape their text
+ * only (bits 0 to 7 are ignored, so they cannot change the value's type);
+ * escapeLevel tells string values how many times to escape their text
  * (0 not at all, above 16 as 16). */
 typedef struct XGBufValueFormat {
   uint16_t fmtFlags;
@@ -86,13 +87,14 @@ ZKVQAT_API int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName,
 /*
  * Appends the text of a value of valueType (see above); valueSize counts the
  * bytes of the value (for UTF-8 strings the terminator included; 0 or 1: up
- * to the terminator).  pFormat may be null.  0 when text was appended;
- * SM_STATUS_INVALID_PARAMETER for a null buffer; SM_STATUS_NOT_FOUND for a
- * null value (or a null string behind a pointer type), nothing appended;
- * SM_STATUS_NO_MEMORY when the translation's work buffer cannot grow;
- * otherwise the translation's status, or SM_STATUS_UNSUCCESSFUL for a UCS-2
- * string that does not convert and for the types not handled.  On a failure
- * nothing is appended.
+ * to the terminator, unescaped).  An escaped UTF-8 string is escaped whole,
+ * up to its terminator, whatever its size.  pFormat may be null.  0 when
+ * text was appended; SM_STATUS_INVALID_PARAMETER for a null buffer;
+ * SM_STATUS_NOT_FOUND for a null value (or a null string behind a pointer
+ * type), nothing appended; SM_STATUS_NO_MEMORY when the translation's work
+ * buffer cannot grow; otherwise the translation's status, or
+ * SM_STATUS_UNSUCCESSFUL for a UCS-2 string that does not convert and for
+ * the types not handled.  On a failure nothing is appended.
  */
 ZKVQAT_API int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t valueSize,
                                      uint8_t valueType, const XGBufValueFormat* pFormat);

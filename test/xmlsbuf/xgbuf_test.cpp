@@ -414,8 +414,13 @@ TEST(XGBufCatNodeValue, UTF8Strings) {
       {"level 17 as 16", "&", 2, XLT_TYPE_ASTRING, 17,
        "&amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;amp;"},
       {"empty", "", 1, XLT_TYPE_ASTRING, 1, ""},
+      // The plain text stops at the declared size; the escape, as
+      // XGEscapeXMLUTF8Str, takes the size only to start from and escapes
+      // the string to its terminator.
       {"size shorter than the string", "abcdef", 3, XLT_TYPE_ASTRING, 0, "ab"},
-      {"escaped, size shorter", "a<cdef", 3, XLT_TYPE_ASTRING, 1, "a&lt;"},
+      {"escaped, size shorter", "a<c&d", 3, XLT_TYPE_ASTRING, 1, "a&lt;c&amp;d"},
+      {"escaped twice, size shorter", "a<c", 2, XLT_TYPE_ASTRING, 2, "a&amp;lt;c"},
+      {"pointer, escaped, size shorter", &p, 2, XGBUF_TYPE_ASTRING_PTR2, 1, "a&lt;b"},
       {"pointer 48", &p, 4, XGBUF_TYPE_ASTRING_PTR, 1, "a&lt;b"},
       {"pointer 50", &p, 4, XGBUF_TYPE_ASTRING_PTR2, 0, "a<b"},
       {"pointer, size 0", &p, 0, XGBUF_TYPE_ASTRING_PTR, 0, "a<b"},
@@ -433,17 +438,21 @@ TEST(XGBufCatNodeValue, UTF8Strings) {
 
 TEST(XGBufCatNodeValue, StringSizeBeyondTheTerminatorReadsNoFurther) {
   // A heap string of exactly three bytes: a copy of the declared 99 bytes
-  // would read past it (the sanitizer build) and put zero bytes into the text.
-  for (uint8_t level : {0, 1, 3}) {
-    SCOPED_TRACE(static_cast<int>(level));
-    char* s = static_cast<char*>(std::malloc(3));
-    std::memcpy(s, "a&", 3);
-    const XGBufValueFormat fmt = format(0, level);
-    Buf buf;
-    EXPECT_EQ(XGBufCatNodeValue(buf.b, s, 100, XLT_TYPE_ASTRING, &fmt), 0);
-    EXPECT_EQ(buf.text(), escapeRef("a&", level));
-    EXPECT_EQ(std::strlen(buf.b->pStr), buf.b->strLen);
-    std::free(s);
+  // would read past it (the sanitizer build) and put zero bytes into the
+  // text.  A size near 4 GiB must not become the escape's first capacity:
+  // that allocation would fail and let the string through unescaped.
+  for (uint32_t size : {100u, UINT32_MAX}) {
+    for (uint8_t level : {0, 1, 3}) {
+      SCOPED_TRACE(testing::Message() << "size " << size << " level " << int{level});
+      char* s = static_cast<char*>(std::malloc(3));
+      std::memcpy(s, "a&", 3);
+      const XGBufValueFormat fmt = format(0, level);
+      Buf buf;
+      EXPECT_EQ(XGBufCatNodeValue(buf.b, s, size, XLT_TYPE_ASTRING, &fmt), 0);
+      EXPECT_EQ(buf.text(), escapeRef("a&", level));
+      EXPECT_EQ(std::strlen(buf.b->pStr), buf.b->strLen);
+      std::free(s);
+    }
   }
 }
 
