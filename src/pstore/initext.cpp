@@ -9,14 +9,13 @@
 // has the very size the buffer started with).
 #include <zkvqat/pstore.h>
 
+#include <zkvqat/cichar.h>
 #include <zkvqat/suptmisc.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
-#include "internal/asciifold.hpp"
 #include "internal/heap.hpp"
 
 namespace {
@@ -25,11 +24,14 @@ constexpr uint32_t kTextCapacity = 8193;
 constexpr uint32_t kTypeAString = 1;
 constexpr uint32_t kListFlag = 1;
 
-// The value of the first row from row 1 on whose name equals text; found
-// is false when none does.
-int32_t LookUp(const INIEnums32Entry* table, uint32_t rows, std::string_view text, bool& found) {
+// The value of the first row from row 1 on whose name equals text without
+// regard to case (A to Z only, the same in every locale); found is false
+// when none does.  The terminators are compared too, so a name that merely
+// begins with the text does not match.
+int32_t LookUp(const INIEnums32Entry* table, uint32_t rows, const char* text, bool& found) {
+  const auto count = static_cast<uint32_t>(std::strlen(text) + 1);
   for (uint32_t i = 1; i < rows; ++i) {
-    if (table[i].pName != nullptr && zkvqat::equalFoldASCII(table[i].pName, text)) {
+    if (table[i].pName != nullptr && UTF8Strnicmp(table[i].pName, text, count) == 0) {
       found = true;
       return table[i].value;
     }

@@ -29,7 +29,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "internal/asciifold.hpp"
 #include "internal/heap.hpp"
 #include "internal/numread.hpp"
 
@@ -56,6 +55,12 @@ enum IniType : uint32_t {
   kD64 = 9,
 };
 
+// Whether word is name without regard to case (A to Z only, the same in
+// every locale).  word is not terminated: it ends at the next space.
+bool IsWord(std::string_view word, const char* name) {
+  return word.size() == std::strlen(name) && UTF8Strnicmp(word.data(), name, word.size()) == 0;
+}
+
 // Each codec: the value type, the text of a value (into kNumberTextSize
 // bytes) and the value of a text (a status other than 0 when it has none).
 struct BoolnCodec {
@@ -71,9 +76,9 @@ struct BoolnCodec {
     if (start == rest.npos) return SM_STATUS_BAD_DATA_SIZE;
     rest.remove_prefix(start);
     const std::string_view word = rest.substr(0, rest.find(' '));
-    if (zkvqat::equalFoldASCII(word, pStrTRUE)) {
+    if (IsWord(word, pStrTRUE)) {
       v = 1;
-    } else if (zkvqat::equalFoldASCII(word, pStrFALSE)) {
+    } else if (IsWord(word, pStrFALSE)) {
       v = 0;
     } else {
       return SM_STATUS_BAD_DATA_SIZE;

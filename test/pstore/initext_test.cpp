@@ -98,6 +98,7 @@ TEST_F(IniEnums, NamesMapToTheirRowsValues) {
   } cases[] = {
       {"HIGH", 0, 2},      {"low", 0, 1},        {"mid", 0, -1},  // no match: row 0
       {"", 0, -1},                                                // row 0's name is not searched
+      {"hig", 0, -1},      {"highs", 0, -1},      // the whole name, no prefix either way
       {" low", 0, -1},     {"low, high", 0, -1},  // one name unless the list flag is 1
       {"high", 2, 2},                             // any flag but 1 reads one name
       {"low, high", 1, 3}, {"low,,zzz", 1, 1},   {" High ,\tLOW\r", 1, 3}, {"high,high", 1, 2},

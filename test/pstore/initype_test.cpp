@@ -282,7 +282,8 @@ TEST_F(IniTypes, TruthValuesAreTheFirstWordInAnyCase) {
       {"True and more", SM_STATUS_SUCCESS, 1}, {"fAlSe", SM_STATUS_SUCCESS, 0},
       {"   FALSE   ", SM_STATUS_SUCCESS, 0},   {"Yes", SM_STATUS_BAD_DATA_SIZE, 0},
       {"1", SM_STATUS_BAD_DATA_SIZE, 0},       {"TRUEx", SM_STATUS_BAD_DATA_SIZE, 0},
-      {"", SM_STATUS_BAD_DATA_SIZE, 0},        {"    ", SM_STATUS_BAD_DATA_SIZE, 0},
+      {"tru", SM_STATUS_BAD_DATA_SIZE, 0},     {"", SM_STATUS_BAD_DATA_SIZE, 0},
+      {"    ", SM_STATUS_BAD_DATA_SIZE, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
