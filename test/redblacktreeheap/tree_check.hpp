@@ -1,0 +1,77 @@
+// tree_check.hpp - records with an int key, their comparison, and a full
+// check of a tree's structure for the red-black tree tests.
+#pragma once
+
+#include <zkvqat/redblacktreeheap.h>
+
+#include <string>
+#include <vector>
+
+namespace rbt_test {
+
+// A caller's record: the tree orders records by key; tag tells apart two
+// records with the same key.
+struct Rec {
+  int key;
+  int tag;
+};
+
+inline int32_t CompareRec(const void* key, void* data) {
+  const int k = *static_cast<const int*>(key);
+  const int d = static_cast<const Rec*>(data)->key;
+  return k < d ? -1 : (k > d ? 1 : 0);
+}
+
+inline int KeyOf(const RedBlackTreeNode* n) {
+  return static_cast<const Rec*>(n->pData)->key;
+}
+
+namespace detail {
+
+// Black height of the subtree at n (null children count 1), or -1 after
+// writing the first fault found into *error.
+inline int Check(const RedBlackTreeNode* n, const RedBlackTreeNode* parent, std::vector<int>* keys,
+                 std::string* error) {
+  if (n == nullptr) return 1;
+  auto fail = [&](const char* what) {
+    *error = std::string(what) + " at node with key " +
+             (n->pData != nullptr ? std::to_string(KeyOf(n)) : std::string("(null data)"));
+    return -1;
+  };
+  if (n->pParent != parent) return fail("parent link does not match");
+  if (n->pData == nullptr) return fail("null data");
+  if (n->color != RBT_COLOR_RED && n->color != RBT_COLOR_BLACK) return fail("bad colour");
+  if (n->color == RBT_COLOR_RED && ((n->pLeft != nullptr && n->pLeft->color == RBT_COLOR_RED) ||
+                                    (n->pRight != nullptr && n->pRight->color == RBT_COLOR_RED)))
+    return fail("red node with a red child");
+  const int left = Check(n->pLeft, n, keys, error);
+  if (left < 0) return -1;
+  if (!keys->empty() && keys->back() >= KeyOf(n)) return fail("in-order keys do not ascend");
+  keys->push_back(KeyOf(n));
+  const int right = Check(n->pRight, n, keys, error);
+  if (right < 0) return -1;
+  if (left != right) return fail("black heights differ");
+  return left + (n->color == RBT_COLOR_BLACK ? 1 : 0);
+}
+
+}  // namespace detail
+
+// Empty when the tree is sound (black root, no red-red pair, one black
+// height, parent links mirroring child links, ascending keys); otherwise
+// what is wrong.  The in-order keys go to *keys.
+inline std::string CheckTree(const RedBlackTreeNode* root, std::vector<int>* keys) {
+  keys->clear();
+  std::string error;
+  if (root != nullptr && root->color != RBT_COLOR_BLACK) return "red root";
+  detail::Check(root, nullptr, keys, &error);
+  return error;
+}
+
+inline int Height(const RedBlackTreeNode* n) {
+  if (n == nullptr) return 0;
+  const int l = Height(n->pLeft);
+  const int r = Height(n->pRight);
+  return 1 + (l > r ? l : r);
+}
+
+}  // namespace rbt_test
