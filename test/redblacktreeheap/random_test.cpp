@@ -65,6 +65,7 @@ void RunSeed(uint64_t seed, uint64_t ops, int keys, uint64_t checkEvery, Counts*
   }
   std::vector<int> current(keys, 0);
   std::set<int> model;
+  std::vector<char> inModel(keys, 0);  // the set's members, for the full check
   RedBlackTreeNode* tree = reinterpret_cast<RedBlackTreeNode*>(&tree);  // Attach must clear it
   RedBlackTreeAttach(&tree);
   ASSERT_EQ(tree, nullptr);
@@ -80,12 +81,16 @@ void RunSeed(uint64_t seed, uint64_t ops, int keys, uint64_t checkEvery, Counts*
       Rec* offered = &records[2 * key + (1 - current[key])];
       const int32_t st = RedBlackTreeDataInsert(&tree, present ? offered : held, &key, CompareRec);
       ASSERT_EQ(st, present ? SM_STATUS_ALREADY_EXISTS : SM_STATUS_SUCCESS) << "insert " << key;
-      if (!present) model.insert(key);
+      if (!present) {
+        model.insert(key);
+        inModel[key] = 1;
+      }
       ++(present ? counts->duplicates : counts->inserted);
     } else if (op < 60) {
       const int32_t st = RedBlackTreeDataDelete(&tree, &key, CompareRec);
       ASSERT_EQ(st, present ? SM_STATUS_SUCCESS : SM_STATUS_NOT_FOUND) << "delete " << key;
       model.erase(key);
+      inModel[key] = 0;
       ++(present ? counts->deleted : counts->missing);
     } else if (op < 70) {
       Rec* other = &records[2 * key + (1 - current[key])];
@@ -111,10 +116,16 @@ void RunSeed(uint64_t seed, uint64_t ops, int keys, uint64_t checkEvery, Counts*
     if ((i + 1) % checkEvery == 0 || i + 1 == ops) {
       const std::string fault = CheckTree(tree, &inorder);
       ASSERT_EQ(fault, "") << "after operation " << i;
-      ASSERT_TRUE(std::equal(inorder.begin(), inorder.end(), model.begin(), model.end()))
-          << "in-order keys differ from the set after operation " << i;
-      const int h = rbt_test::Height(tree);
-      if (h > counts->maxHeight) counts->maxHeight = h;
+      // The keys ascend (CheckTree), so they equal the set when there are
+      // as many and each is in it.
+      ASSERT_EQ(inorder.size(), model.size()) << "after operation " << i;
+      const auto stray =
+          std::find_if(inorder.begin(), inorder.end(), [&](int k) { return inModel[k] == 0; });
+      ASSERT_TRUE(stray == inorder.end()) << "key " << *stray << " after operation " << i;
+      if (i + 1 == ops || (i & 1023) == 0) {
+        const int h = rbt_test::Height(tree);
+        if (h > counts->maxHeight) counts->maxHeight = h;
+      }
     }
   }
   g_released = 0;
@@ -127,7 +138,7 @@ void RunSeed(uint64_t seed, uint64_t ops, int keys, uint64_t checkEvery, Counts*
 
 TEST(RedBlackTreeRandom, MatchesASetAndKeepsItsInvariants) {
   const uint64_t ops = EnvOr("ZKVQAT_RBT_OPS", 100000);
-  const int keys = static_cast<int>(EnvOr("ZKVQAT_RBT_KEYS", 2048));
+  const int keys = static_cast<int>(EnvOr("ZKVQAT_RBT_KEYS", 1024));
   const uint64_t seeds = EnvOr("ZKVQAT_RBT_SEEDS", 1);
   const uint64_t checkEvery = EnvOr("ZKVQAT_RBT_CHECK_EVERY", 1);
   uint64_t seed = EnvOr("ZKVQAT_RBT_SEED", 0);

@@ -28,29 +28,37 @@ inline int KeyOf(const RedBlackTreeNode* n) {
 
 namespace detail {
 
+struct CheckState {
+  std::vector<int>* keys;
+  const char* fault = nullptr;
+  const RedBlackTreeNode* at = nullptr;
+};
+
+inline int Fail(CheckState* st, const RedBlackTreeNode* n, const char* what) {
+  st->fault = what;
+  st->at = n;
+  return -1;
+}
+
 // Black height of the subtree at n (null children count 1), or -1 after
-// writing the first fault found into *error.
-inline int Check(const RedBlackTreeNode* n, const RedBlackTreeNode* parent, std::vector<int>* keys,
-                 std::string* error) {
+// noting the first fault found.  Kept free of allocations but the key list:
+// the random test runs it after every operation.
+inline int Check(const RedBlackTreeNode* n, const RedBlackTreeNode* parent, CheckState* st) {
   if (n == nullptr) return 1;
-  auto fail = [&](const char* what) {
-    *error = std::string(what) + " at node with key " +
-             (n->pData != nullptr ? std::to_string(KeyOf(n)) : std::string("(null data)"));
-    return -1;
-  };
-  if (n->pParent != parent) return fail("parent link does not match");
-  if (n->pData == nullptr) return fail("null data");
-  if (n->color != RBT_COLOR_RED && n->color != RBT_COLOR_BLACK) return fail("bad colour");
+  if (n->pParent != parent) return Fail(st, n, "parent link does not match");
+  if (n->pData == nullptr) return Fail(st, nullptr, "null data");
+  if (n->color != RBT_COLOR_RED && n->color != RBT_COLOR_BLACK) return Fail(st, n, "bad colour");
   if (n->color == RBT_COLOR_RED && ((n->pLeft != nullptr && n->pLeft->color == RBT_COLOR_RED) ||
                                     (n->pRight != nullptr && n->pRight->color == RBT_COLOR_RED)))
-    return fail("red node with a red child");
-  const int left = Check(n->pLeft, n, keys, error);
+    return Fail(st, n, "red node with a red child");
+  const int left = Check(n->pLeft, n, st);
   if (left < 0) return -1;
-  if (!keys->empty() && keys->back() >= KeyOf(n)) return fail("in-order keys do not ascend");
-  keys->push_back(KeyOf(n));
-  const int right = Check(n->pRight, n, keys, error);
+  if (!st->keys->empty() && st->keys->back() >= KeyOf(n))
+    return Fail(st, n, "in-order keys do not ascend");
+  st->keys->push_back(KeyOf(n));
+  const int right = Check(n->pRight, n, st);
   if (right < 0) return -1;
-  if (left != right) return fail("black heights differ");
+  if (left != right) return Fail(st, n, "black heights differ");
   return left + (n->color == RBT_COLOR_BLACK ? 1 : 0);
 }
 
@@ -61,10 +69,12 @@ inline int Check(const RedBlackTreeNode* n, const RedBlackTreeNode* parent, std:
 // what is wrong.  The in-order keys go to *keys.
 inline std::string CheckTree(const RedBlackTreeNode* root, std::vector<int>* keys) {
   keys->clear();
-  std::string error;
   if (root != nullptr && root->color != RBT_COLOR_BLACK) return "red root";
-  detail::Check(root, nullptr, keys, &error);
-  return error;
+  detail::CheckState st{keys};
+  if (detail::Check(root, nullptr, &st) >= 0) return std::string();
+  std::string fault = st.fault;
+  if (st.at != nullptr) fault += " at the node with key " + std::to_string(KeyOf(st.at));
+  return fault;
 }
 
 inline int Height(const RedBlackTreeNode* n) {
