@@ -15,8 +15,11 @@
 // operations call one another directly rather than through the library's
 // dynamic symbol table; descents in search, insert, replace and delete are
 // loops, and only the walks and the release recurse (to the tree's height,
-// at most 2 log2(n + 1)).  The only allocation is one node per insert, from
-// malloc, so a node may be released by anyone with free.
+// at most 2 log2(n + 1)).  The descents choose the child with a branch, not
+// a conditional move: a predicted branch lets the processor start loading
+// the next node and its record before the comparison is done, which is
+// most of the cost of a search in a tree that does not fit the caches.  The only allocation is one
+// node per insert, from malloc, so a node may be released by anyone with free.
 
 #include <zkvqat/redblacktreeheap.h>
 
@@ -48,8 +51,12 @@ inline Node* AllocNode(Node* parent, void* data) {
 inline Node* Find(Node* n, const void* key, RedBlackTreeCompareFn compare) {
   while (n != nullptr) {
     const int32_t c = compare(key, n->pData);
-    if (c == 0) return n;
-    n = c < 0 ? n->pLeft : n->pRight;
+    if (c < 0)
+      n = n->pLeft;
+    else if (c > 0)
+      n = n->pRight;
+    else
+      return n;
   }
   return nullptr;
 }
@@ -260,16 +267,25 @@ int32_t RedBlackTreeDataInsert(RedBlackTreeNode** ppTree, void* pData, const voi
   if (ppTree == nullptr || pData == nullptr || pKey == nullptr || compare == nullptr)
     return SM_STATUS_INVALID_PARAMETER;
   Node* parent = nullptr;
-  Node** slot = ppTree;
-  while (*slot != nullptr) {
-    parent = *slot;
-    const int32_t c = compare(pKey, parent->pData);
-    if (c == 0) return SM_STATUS_ALREADY_EXISTS;
-    slot = c < 0 ? &parent->pLeft : &parent->pRight;
+  int32_t c = 0;
+  for (Node* n = *ppTree; n != nullptr;) {
+    parent = n;
+    c = compare(pKey, n->pData);
+    if (c < 0)
+      n = n->pLeft;
+    else if (c > 0)
+      n = n->pRight;
+    else
+      return SM_STATUS_ALREADY_EXISTS;
   }
   Node* n = AllocNode(parent, pData);
   if (n == nullptr) return SM_STATUS_NO_MEMORY;
-  *slot = n;
+  if (parent == nullptr)
+    *ppTree = n;
+  else if (c < 0)
+    parent->pLeft = n;
+  else
+    parent->pRight = n;
   InsertFixup(ppTree, n);
   return SM_STATUS_SUCCESS;
 }

@@ -99,7 +99,14 @@ void RunSeed(uint64_t seed, uint64_t ops, int keys, uint64_t checkEvery, Counts*
       if (present) current[key] ^= 1;
       ++counts->replaced;
     } else if (op < 90) {
-      const uint32_t mode = static_cast<uint32_t>(rng() % 5);
+      uint32_t mode = static_cast<uint32_t>(rng() % 5);
+      // The ascending, descending and guided walks visit every node when
+      // none matches; in big trees only one in size / 1024 of them runs, so
+      // long runs spend their time on the logarithmic operations.
+      const bool linear =
+          mode == RBT_WALK_ASCENDING || mode == RBT_WALK_DESCENDING || mode == RBT_WALK_GUIDED;
+      if (linear && model.size() > 1024 && rng() % (model.size() / 1024) != 0)
+        mode = RBT_WALK_SEARCH;
       void* found = RedBlackTreeDataWalk(tree, &key, CompareRec, mode);
       void* expect = present ? held : nullptr;
       if (mode == RBT_WALK_NODE)
