@@ -16,10 +16,10 @@
 // dynamic symbol table; descents in search, insert, replace and delete are
 // loops, and only the walks and the release recurse (to the tree's height,
 // at most 2 log2(n + 1)).  The descents choose the child with a branch, not
-// a conditional move: a predicted branch lets the processor start loading
-// the next node and its record before the comparison is done, which is
-// most of the cost of a search in a tree that does not fit the caches.  The only allocation is one
-// node per insert, from malloc, so a node may be released by anyone with free.
+// a conditional move, as a search of std::set does: a predicted branch lets
+// the processor start loading the next node and its record before the
+// comparison returns.  The only allocation is one node per insert, from
+// malloc, so a node may be released by anyone with free.
 
 #include <zkvqat/redblacktreeheap.h>
 
