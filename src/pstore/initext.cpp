@@ -64,7 +64,10 @@ char* ReadINISectionKeyUTF8Value(const char* pSection, const char* pKey, const c
     if (pSize != nullptr) *pSize = static_cast<uint32_t>(std::strlen(text.get()) + 1);
     return text.release();
   }
-  if (pDefault != nullptr && size == defaultSize &&
+  // Only a default that fits the text can have been delivered whole; a
+  // value too long for the text reports its own size, which may equal a
+  // longer default's.
+  if (pDefault != nullptr && defaultSize <= kTextCapacity && size == defaultSize &&
       std::memcmp(text.get(), pDefault, defaultSize) == 0) {
     if (pSize != nullptr) *pSize = size;
     return text.release();

@@ -81,6 +81,22 @@ TEST_F(IniText, AMissingFileGivesNullEvenWithADefault) {
   EXPECT_EQ(size, 0u);
 }
 
+// A stored value of 8193 characters or more does not fit the 8193-byte
+// text: the engine answers SM_STATUS_BUFFER_TOO_SMALL with the size the value
+// needs and delivers no default.  A default of the value's length then has
+// that same size, and must be neither taken for delivered nor compared
+// beyond the buffer (AddressSanitizer reports such a read).
+TEST_F(IniText, AValueTooLongForTheTextIsNotTakenForADefaultOfItsLength) {
+  for (size_t length : {8193u, 8300u}) {
+    SCOPED_TRACE(length);
+    Spit(path(), "[s]\nk=" + std::string(length, 'v') + "\n");
+    const std::string def(length, 'd');
+    const Text t = ReadText("k", def.c_str(), path());
+    EXPECT_TRUE(t.null);
+    EXPECT_EQ(t.size, 0u);
+  }
+}
+
 class IniEnums : public IniTest {
  protected:
   int32_t Value(const std::string& text, uint16_t listFlag) {
