@@ -9,7 +9,8 @@
 // Octal and hexadecimal text that passed its check is read in that radix by
 // the 64-bit readers too, as the 32-bit ones read it, rather than reported
 // as success with a value of 0.  (The 64-bit writers always write decimal,
-// so their text read back in another radix gives another number.)
+// so their text read back in another radix gives another number.)  They
+// write in chunks of nine digits (internal/decimal.hpp).
 #include <zkvqat/lxconv.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <ctime>
 #include <strings.h>
 
+#include "internal/decimal.hpp"
 #include "internal/numread.hpp"
 
 namespace {
@@ -76,15 +78,9 @@ uint64_t unsigned64(const char* p, unsigned base) {
   return negative ? 0 : v;
 }
 
-// Digits of v, least significant first, then reversed in place.
+// The digits of v and the terminator.
 void writeDecimal(char* out, uint64_t v) {
-  char* p = out;
-  do {
-    *p++ = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  *p = '\0';
-  strrev(out);
+  out[zkvqat::putDecimal64(out, v)] = '\0';
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 // measured only within the declared size, and a double whose text is longer
 // than the capacity answers with the size it needs instead of arriving cut.
 // The hex list reader splits a private copy: the caller's text stays intact.
+// Decimal integers and truth words are written here rather than through the
+// formatter, with the same text: they are the values written most often.
 #include <zkvqat/cichar.h>
 #include <zkvqat/ipsupt.h>
 #include <zkvqat/lxconv.h>
@@ -25,6 +27,7 @@
 #include <ctime>
 #include <utility>
 
+#include "internal/decimal.hpp"
 #include "internal/heap.hpp"
 
 namespace {
@@ -105,10 +108,21 @@ uint32_t writeInteger(uint32_t bits, bool isSigned, uint32_t format, char* buf, 
     case XLT_FORMAT_HEX:
       len = OSsnprintf(buf, *pSize, "%#x", bits);
       break;
-    default:
-      len = isSigned ? OSsnprintf(buf, *pSize, "%d", static_cast<int32_t>(bits))
-                     : OSsnprintf(buf, *pSize, "%u", bits);
+    default: {
+      // The text of "%d" or "%u", written here: the formatter's lock and
+      // directive parse cost more than the digits.  The demand checked above
+      // holds the longest, "-2147483648" and its terminator.
+      char* p = buf;
+      uint32_t magnitude = bits;
+      if (isSigned && static_cast<int32_t>(bits) < 0) {
+        *p++ = '-';
+        magnitude = 0u - bits;
+      }
+      p += zkvqat::putDecimal32(p, magnitude);
+      *p = '\0';
+      len = static_cast<int32_t>(p - buf);
       break;
+    }
   }
   *pSize = static_cast<uint32_t>(len) + 1;
   return kSuccess;
@@ -319,8 +333,7 @@ uint32_t XLTTypeValueToUTF8(const void* pValue, uint32_t valueSize, char* pUTF8B
     case XLT_TYPE_BOOLN: {
       const bool on = load<uint16_t>(pValue) == 1;
       if (!fits(pUTF8Buf, pSize, on ? 5 : 6)) return kTooSmall;
-      *pSize = static_cast<uint32_t>(OSsnprintf(pUTF8Buf, *pSize, "%s", on ? "true" : "false")) + 1;
-      return kSuccess;
+      return on ? copyText(pUTF8Buf, pSize, "true", 4) : copyText(pUTF8Buf, pSize, "false", 5);
     }
     // Signed values widen with their sign, unsigned ones with zeros, so a
     // negative value shows all 32 bits in octal, hexadecimal and binary.
