@@ -1,7 +1,7 @@
 // tree_test.cpp - the red-black tree's operations one by one: the order of
 // every walk mode, the status codes and null results, the release order of
 // RedBlackTreeDelete, the data move of a two-child delete, replacement, and
-// the exported building blocks (node allocation, rotations, insert fixup).
+// the exported building blocks (node allocation, rotations, both fixups).
 //
 // Most cases use the tree that keys 1 to 7 inserted in ascending order
 // leave behind, whose shape follows from the insert's rules (children in
@@ -437,6 +437,70 @@ TEST(RedBlackTree, HandHungNodesWithInsertFixupMatchTheInsert) {
   EXPECT_EQ(rbt_test::Height(byInsert), rbt_test::Height(byHand));
   RedBlackTreeDelete(&byInsert, 0, nullptr);
   RedBlackTreeDelete(&byHand, 0, nullptr);
+}
+
+// Splicing nodes out by hand as the delete does and calling the exported
+// fixup with the node that took the place (null included) and its parent
+// gives the tree the delete gives, for random keys in random order.
+TEST(RedBlackTree, HandSplicedDeletesWithDeleteFixupMatchTheDelete) {
+  std::mt19937 rng(5);
+  std::vector<Rec> recs(300);
+  for (size_t i = 0; i < recs.size(); ++i) recs[i] = {static_cast<int>(i), 0};
+  std::shuffle(recs.begin(), recs.end(), rng);
+  RedBlackTreeNode* byDelete = nullptr;
+  RedBlackTreeNode* byHand = nullptr;
+  for (Rec& r : recs) {
+    ASSERT_EQ(RedBlackTreeDataInsert(&byDelete, &r, &r.key, CompareRec), SM_STATUS_SUCCESS);
+    ASSERT_EQ(RedBlackTreeDataInsert(&byHand, &r, &r.key, CompareRec), SM_STATUS_SUCCESS);
+  }
+  // The records stay put (the nodes point at them): only the order moves.
+  std::vector<int> order(recs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = recs[i].key;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (const int key : order) {
+    ASSERT_EQ(RedBlackTreeDataDelete(&byDelete, &key, CompareRec), SM_STATUS_SUCCESS);
+    RedBlackTreeNode* z = SMRedBlackTreeNodeFind(byHand, &key, CompareRec);
+    ASSERT_NE(z, nullptr);
+    RedBlackTreeNode* y = z;
+    if (z->pLeft != nullptr && z->pRight != nullptr)
+      for (y = z->pRight; y->pLeft != nullptr;) y = y->pLeft;
+    RedBlackTreeNode* x = y->pLeft != nullptr ? y->pLeft : y->pRight;
+    RedBlackTreeNode* parent = y->pParent;
+    if (x != nullptr) x->pParent = parent;
+    if (parent == nullptr)
+      byHand = x;
+    else if (parent->pLeft == y)
+      parent->pLeft = x;
+    else
+      parent->pRight = x;
+    z->pData = y->pData;
+    if (y->color == RBT_COLOR_BLACK) RedBlackTreeDeleteFixup(&byHand, x, parent);
+    SMRedBlackTreeNodeFree(y);
+    std::vector<int> keys;
+    ASSERT_EQ(CheckTree(byHand, &keys), "") << "after deleting " << key;
+    const Snapshot a = SnapshotOf(byDelete);
+    const Snapshot b = SnapshotOf(byHand);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(std::get<4>(a[i]), std::get<4>(b[i])) << "after deleting " << key;
+      ASSERT_EQ(std::get<5>(a[i]), std::get<5>(b[i])) << "after deleting " << key;
+    }
+  }
+  EXPECT_EQ(byHand, nullptr);
+  EXPECT_EQ(byDelete, nullptr);
+  // Missing arguments do nothing.
+  RedBlackTreeNode* empty = nullptr;
+  RedBlackTreeDeleteFixup(nullptr, nullptr, nullptr);
+  RedBlackTreeDeleteFixup(&empty, nullptr, nullptr);
+  RedBlackTreeInsertFixup(nullptr, nullptr);
+  RedBlackTreeInsertFixup(&empty, nullptr);
+  int data = 0;
+  RedBlackTreeNode* loose = SMRedBlackTreeNodeAlloc(nullptr, &data);
+  ASSERT_NE(loose, nullptr);
+  RedBlackTreeInsertFixup(&empty, loose);  // not in the tree: the empty tree stays
+  EXPECT_EQ(empty, nullptr);
+  EXPECT_EQ(loose->color, static_cast<uint32_t>(RBT_COLOR_RED));
+  SMRedBlackTreeNodeFree(loose);
 }
 
 // A search visits at most the tree's height of nodes, and the height stays
