@@ -263,10 +263,6 @@ int Keys(const Args& a) {
   return kExitOk;
 }
 
-const char* TypeLabel(const Args& a) {
-  return a.type->name;
-}
-
 // Explains a typed read's status: the statuses of the typed values about
 // stored text, else those of the engine.
 int ReportTypedRead(int32_t status, const Args& a) {
@@ -289,7 +285,7 @@ int ReportTypedRead(int32_t status, const Args& a) {
     }
     if (why)
       return Fail(kExitFailed, kName, "key \"%s\" in section \"%s\" of %s as %s: %s", a.key,
-                  a.section, a.file, TypeLabel(a), why);
+                  a.section, a.file, a.type->name, why);
   }
   return Report(status, a, "read");
 }
@@ -400,7 +396,7 @@ bool ParseByteList(std::string_view text, std::vector<uint8_t>& bytes) {
 int ParseValue(const Args& a, std::vector<uint8_t>& value) {
   const std::string_view text(a.value);
   auto refuse = [&](const char* why) {
-    return Fail(kExitUsage, kName, "cannot read \"%s\" as %s: %s", a.value, TypeLabel(a), why);
+    return Fail(kExitUsage, kName, "cannot read \"%s\" as %s: %s", a.value, a.type->name, why);
   };
   auto store = [&](const auto& v) {
     value.resize(sizeof v);
@@ -468,7 +464,7 @@ int SetTyped(const Args& a) {
   if ((a.type->type == INI_VALUE_TYPE_BINARY || a.type->type == INI_VALUE_TYPE_USTRING) &&
       value.size() > kMaxBlock)
     return Fail(kExitUsage, kName, "value too long: %zu bytes as %s, at most %zu", value.size(),
-                TypeLabel(a), kMaxBlock);
+                a.type->name, kMaxBlock);
   const int32_t status = WriteINIPathFileValue(a.section, a.key, a.type->type, value.data(),
                                                static_cast<uint32_t>(value.size()), a.file, a.wait);
   if (status != SM_STATUS_SUCCESS) return Report(status, a, "write");
