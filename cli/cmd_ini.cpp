@@ -54,28 +54,18 @@ constexpr const char* kName = "ini";
 constexpr size_t kMaxName = 255;
 constexpr size_t kMaxValue = 8192;
 
-// The value types of the store, numbered as its dispatchers number them.
-enum IniType : uint32_t {
-  kAString = 1,
-  kUString = 2,
-  kBinary = 3,
-  kBooln = 4,
-  kU32 = 5,
-  kS32 = 6,
-  kU64 = 7,
-  kS64 = 8,
-  kD64 = 9,
-};
-
+// The value types of the store by name; type is the dispatchers' number.
 struct TypeName {
   const char* name;
-  IniType type;
+  uint32_t type;
 };
 
 constexpr TypeName kTypes[] = {
-    {"astring", kAString}, {"ustring", kUString}, {"binary", kBinary},
-    {"booln", kBooln},     {"u32", kU32},         {"s32", kS32},
-    {"u64", kU64},         {"s64", kS64},         {"d64", kD64},
+    {"astring", INI_VALUE_TYPE_ASTRING}, {"ustring", INI_VALUE_TYPE_USTRING},
+    {"binary", INI_VALUE_TYPE_BINARY},   {"booln", INI_VALUE_TYPE_BOOLN},
+    {"u32", INI_VALUE_TYPE_U32},         {"s32", INI_VALUE_TYPE_S32},
+    {"u64", INI_VALUE_TYPE_U64},         {"s64", INI_VALUE_TYPE_S64},
+    {"d64", INI_VALUE_TYPE_D64},
 };
 constexpr const char* kTypeList = "astring, ustring, binary, booln, u32, s32, u64, s64, d64";
 
@@ -220,7 +210,7 @@ int GetTyped(const Args& a);
 int SetTyped(const Args& a);
 
 int Get(const Args& a) {
-  if (a.type->type != kAString) return GetTyped(a);
+  if (a.type->type != INI_VALUE_TYPE_ASTRING) return GetTyped(a);
   std::vector<char> buf;
   uint32_t size = 0;
   const int32_t status = Read(a, a.section, a.key, buf, size);
@@ -230,7 +220,7 @@ int Get(const Args& a) {
 }
 
 int Set(const Args& a) {
-  if (a.type->type != kAString) return SetTyped(a);
+  if (a.type->type != INI_VALUE_TYPE_ASTRING) return SetTyped(a);
   if (int rc = CheckText(a)) return rc;
   const size_t len = std::strlen(a.value);
   // A length the 32-bit size cannot carry is far past the engine's limit.
@@ -273,24 +263,20 @@ int Keys(const Args& a) {
   return kExitOk;
 }
 
-const char* TypeLabel(const Args& a) {
-  return a.type->name;
-}
-
 // Explains a typed read's status: the statuses of the typed values about
 // stored text, else those of the engine.
 int ReportTypedRead(int32_t status, const Args& a) {
   if (status == SM_STATUS_BAD_DATA_SIZE || status == SM_STATUS_UNSUCCESSFUL) {
     const char* why = nullptr;
     switch (a.type->type) {
-      case kBooln:
+      case INI_VALUE_TYPE_BOOLN:
         why = "not a truth value (TRUE or FALSE)";
         break;
-      case kBinary:
+      case INI_VALUE_TYPE_BINARY:
         why = status == SM_STATUS_BAD_DATA_SIZE ? "a list of no bytes"
                                                 : "not a list of bytes such as 0x01,0xAB";
         break;
-      case kUString:
+      case INI_VALUE_TYPE_USTRING:
         why = status == SM_STATUS_BAD_DATA_SIZE ? "not a zero-terminated UCS-2 string"
                                                 : "not a list of bytes such as 0x41,0x00,0x00,0x00";
         break;
@@ -299,7 +285,7 @@ int ReportTypedRead(int32_t status, const Args& a) {
     }
     if (why)
       return Fail(kExitFailed, kName, "key \"%s\" in section \"%s\" of %s as %s: %s", a.key,
-                  a.section, a.file, TypeLabel(a), why);
+                  a.section, a.file, a.type->name, why);
   }
   return Report(status, a, "read");
 }
@@ -317,12 +303,12 @@ int32_t ReadBlock(const Args& a, std::vector<uint16_t>& units, uint32_t& size) {
 }
 
 int GetTyped(const Args& a) {
-  if (a.type->type == kBinary || a.type->type == kUString) {
+  if (a.type->type == INI_VALUE_TYPE_BINARY || a.type->type == INI_VALUE_TYPE_USTRING) {
     std::vector<uint16_t> units;
     uint32_t size = 0;
     const int32_t status = ReadBlock(a, units, size);
     if (status != SM_STATUS_SUCCESS) return ReportTypedRead(status, a);
-    if (a.type->type == kBinary) {
+    if (a.type->type == INI_VALUE_TYPE_BINARY) {
       uint32_t listSize = size;
       char* list = BinaryToUTF8HexList(units.data(), &listSize);
       if (!list) return Fail(kExitFailed, kName, "out of memory");
@@ -355,19 +341,19 @@ int GetTyped(const Args& a) {
       ReadINIPathFileValue(a.section, a.key, a.type->type, &v, &size, nullptr, 0, a.file, a.wait);
   if (status != SM_STATUS_SUCCESS) return ReportTypedRead(status, a);
   switch (a.type->type) {
-    case kBooln:
+    case INI_VALUE_TYPE_BOOLN:
       std::printf("%s\n", v.booln == 1 ? pStrTRUE : pStrFALSE);
       break;
-    case kU32:
+    case INI_VALUE_TYPE_U32:
       std::printf("%" PRIu32 "\n", v.u32);
       break;
-    case kS32:
+    case INI_VALUE_TYPE_S32:
       std::printf("%" PRId32 "\n", v.s32);
       break;
-    case kU64:
+    case INI_VALUE_TYPE_U64:
       std::printf("%" PRIu64 "\n", v.u64);
       break;
-    case kS64:
+    case INI_VALUE_TYPE_S64:
       std::printf("%" PRId64 "\n", v.s64);
       break;
     default:
@@ -410,7 +396,7 @@ bool ParseByteList(std::string_view text, std::vector<uint8_t>& bytes) {
 int ParseValue(const Args& a, std::vector<uint8_t>& value) {
   const std::string_view text(a.value);
   auto refuse = [&](const char* why) {
-    return Fail(kExitUsage, kName, "cannot read \"%s\" as %s: %s", a.value, TypeLabel(a), why);
+    return Fail(kExitUsage, kName, "cannot read \"%s\" as %s: %s", a.value, a.type->name, why);
   };
   auto store = [&](const auto& v) {
     value.resize(sizeof v);
@@ -418,7 +404,7 @@ int ParseValue(const Args& a, std::vector<uint8_t>& value) {
     return kExitOk;
   };
   switch (a.type->type) {
-    case kUString: {
+    case INI_VALUE_TYPE_USTRING: {
       uint32_t size = 0;
       uint32_t st = UTF8StrToUCS2Str(nullptr, &size, a.value);
       if (st == SM_STATUS_SUCCESS) {
@@ -430,31 +416,31 @@ int ParseValue(const Args& a, std::vector<uint8_t>& value) {
       if (st != SM_STATUS_SUCCESS) return refuse("not valid UTF-8 text");
       return kExitOk;
     }
-    case kBinary:
+    case INI_VALUE_TYPE_BINARY:
       if (!ParseByteList(text, value)) return refuse("not a list of bytes such as 0x01,0xAB");
       return kExitOk;
-    case kBooln: {
+    case INI_VALUE_TYPE_BOOLN: {
       auto is = [&](const char* word) { return strcasecmp(a.value, word) == 0; };
       if (is("true")) return store(uint16_t{1});
       if (is("false")) return store(uint16_t{0});
       return refuse("neither TRUE nor FALSE");
     }
-    case kU32: {
+    case INI_VALUE_TYPE_U32: {
       uint32_t v;
       if (!ParseInteger(text, v)) return refuse("not a number from 0 to 4294967295");
       return store(v);
     }
-    case kS32: {
+    case INI_VALUE_TYPE_S32: {
       int32_t v;
       if (!ParseInteger(text, v)) return refuse("not a number from -2147483648 to 2147483647");
       return store(v);
     }
-    case kU64: {
+    case INI_VALUE_TYPE_U64: {
       uint64_t v;
       if (!ParseInteger(text, v)) return refuse("not a number from 0 to 18446744073709551615");
       return store(v);
     }
-    case kS64: {
+    case INI_VALUE_TYPE_S64: {
       int64_t v;
       if (!ParseInteger(text, v))
         return refuse("not a number from -9223372036854775808 to 9223372036854775807");
@@ -475,9 +461,10 @@ int SetTyped(const Args& a) {
   if (int rc = CheckText(a)) return rc;
   std::vector<uint8_t> value;
   if (int rc = ParseValue(a, value)) return rc;
-  if ((a.type->type == kBinary || a.type->type == kUString) && value.size() > kMaxBlock)
+  if ((a.type->type == INI_VALUE_TYPE_BINARY || a.type->type == INI_VALUE_TYPE_USTRING) &&
+      value.size() > kMaxBlock)
     return Fail(kExitUsage, kName, "value too long: %zu bytes as %s, at most %zu", value.size(),
-                TypeLabel(a), kMaxBlock);
+                a.type->name, kMaxBlock);
   const int32_t status = WriteINIPathFileValue(a.section, a.key, a.type->type, value.data(),
                                                static_cast<uint32_t>(value.size()), a.file, a.wait);
   if (status != SM_STATUS_SUCCESS) return Report(status, a, "write");

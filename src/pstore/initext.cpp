@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kTextCapacity = 8193;
-constexpr uint32_t kTypeAString = 1;
 constexpr uint32_t kListFlag = 1;
 
 // The value of the first row from row 1 on whose name equals text without
@@ -58,8 +57,9 @@ char* ReadINISectionKeyUTF8Value(const char* pSection, const char* pKey, const c
                                    ? UINT32_MAX
                                    : static_cast<uint32_t>(defaultLength + 1);
   uint32_t size = kTextCapacity;
-  const int32_t status = ReadINIPathFileValue(pSection, pKey, kTypeAString, text.get(), &size,
-                                              pDefault, defaultSize, pPathFileName, waitFlag);
+  const int32_t status =
+      ReadINIPathFileValue(pSection, pKey, INI_VALUE_TYPE_ASTRING, text.get(), &size, pDefault,
+                           defaultSize, pPathFileName, waitFlag);
   if (status == SM_STATUS_SUCCESS) {
     if (pSize != nullptr) *pSize = static_cast<uint32_t>(std::strlen(text.get()) + 1);
     return text.release();

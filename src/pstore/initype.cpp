@@ -43,18 +43,6 @@ constexpr uint32_t kMaxBlockSize = 2048;
 // digits, a sign, the point and eight decimals.
 constexpr uint32_t kNumberTextSize = 400;
 
-enum IniType : uint32_t {
-  kAString = 1,
-  kUString = 2,
-  kBinary = 3,
-  kBooln = 4,
-  kU32 = 5,
-  kS32 = 6,
-  kU64 = 7,
-  kS64 = 8,
-  kD64 = 9,
-};
-
 // Whether word is name without regard to case (A to Z only, the same in
 // every locale).  word is not terminated: it ends at the next space.
 bool IsWord(std::string_view word, const char* name) {
@@ -363,33 +351,33 @@ int32_t ReadINIPathFileValue(const char* pSection, const char* pKey, uint32_t ty
                              uint32_t* pBufSize, const void* pDefault, uint32_t defaultSize,
                              const char* pPathFileName, uint16_t waitFlag) {
   switch (type) {
-    case kAString:
+    case INI_VALUE_TYPE_ASTRING:
       return ReadINIFileValue_astring(pSection, pKey, static_cast<char*>(pBuf), pBufSize,
                                       static_cast<const char*>(pDefault), defaultSize,
                                       pPathFileName, waitFlag);
-    case kUString:
+    case INI_VALUE_TYPE_USTRING:
       return ReadINIFileValue_ustring(pSection, pKey, static_cast<uint16_t*>(pBuf), pBufSize,
                                       static_cast<const uint16_t*>(pDefault), defaultSize,
                                       pPathFileName, waitFlag);
-    case kBinary:
+    case INI_VALUE_TYPE_BINARY:
       return ReadINIFileValue_binary(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                      pPathFileName, waitFlag);
-    case kBooln:
+    case INI_VALUE_TYPE_BOOLN:
       return ReadNumber<BoolnCodec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                     pPathFileName, waitFlag);
-    case kU32:
+    case INI_VALUE_TYPE_U32:
       return ReadNumber<U32Codec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                   pPathFileName, waitFlag);
-    case kS32:
+    case INI_VALUE_TYPE_S32:
       return ReadNumber<S32Codec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                   pPathFileName, waitFlag);
-    case kU64:
+    case INI_VALUE_TYPE_U64:
       return ReadNumber<U64Codec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                   pPathFileName, waitFlag);
-    case kS64:
+    case INI_VALUE_TYPE_S64:
       return ReadNumber<S64Codec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                   pPathFileName, waitFlag);
-    case kD64:
+    case INI_VALUE_TYPE_D64:
       return ReadNumber<D64Codec>(pSection, pKey, pBuf, pBufSize, pDefault, defaultSize,
                                   pPathFileName, waitFlag);
     default:
@@ -401,25 +389,25 @@ int32_t WriteINIPathFileValue(const char* pSection, const char* pKey, uint32_t t
                               const void* pValue, uint32_t valueSize, const char* pPathFileName,
                               uint16_t waitFlag) {
   switch (type) {
-    case kAString:
+    case INI_VALUE_TYPE_ASTRING:
       return WriteINIFileValue_astring(pSection, pKey, static_cast<const char*>(pValue), valueSize,
                                        pPathFileName, waitFlag);
-    case kUString:
+    case INI_VALUE_TYPE_USTRING:
       return WriteINIFileValue_ustring(pSection, pKey, static_cast<const uint16_t*>(pValue),
                                        valueSize, pPathFileName, waitFlag);
-    case kBinary:
+    case INI_VALUE_TYPE_BINARY:
       return WriteINIFileValue_binary(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kBooln:
+    case INI_VALUE_TYPE_BOOLN:
       return WriteNumber<BoolnCodec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kU32:
+    case INI_VALUE_TYPE_U32:
       return WriteNumber<U32Codec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kS32:
+    case INI_VALUE_TYPE_S32:
       return WriteNumber<S32Codec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kU64:
+    case INI_VALUE_TYPE_U64:
       return WriteNumber<U64Codec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kS64:
+    case INI_VALUE_TYPE_S64:
       return WriteNumber<S64Codec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
-    case kD64:
+    case INI_VALUE_TYPE_D64:
       return WriteNumber<D64Codec>(pSection, pKey, pValue, valueSize, pPathFileName, waitFlag);
     default:
       return SM_STATUS_BAD_ARGUMENT;

@@ -211,9 +211,10 @@ ZKVQAT_API int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, 
 
 /*
  * Values of nine types kept as text in INI files through the engine above.
- * The dispatchers number them: 1 text (ReadINIFileValue_astring), 2 UCS-2
- * text, 3 byte block, 4 truth value, 5 unsigned 32-bit, 6 signed 32-bit,
- * 7 unsigned 64-bit, 8 signed 64-bit, 9 double.
+ * The dispatchers number them as the INI_VALUE_TYPE_ macros below: 1 text
+ * (ReadINIFileValue_astring), 2 UCS-2 text, 3 byte block, 4 truth value,
+ * 5 unsigned 32-bit, 6 signed 32-bit, 7 unsigned 64-bit, 8 signed 64-bit,
+ * 9 double.
  *
  * Writers take the section, the key, the value and its size in bytes, the
  * path and the wait flag of the file lock.  A null value with size 0 deletes
@@ -229,6 +230,16 @@ ZKVQAT_API int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, 
  * read) the default is delivered and the failure status still returned, so
  * callers can tell a default from a stored value.
  */
+
+#define INI_VALUE_TYPE_ASTRING 1u
+#define INI_VALUE_TYPE_USTRING 2u
+#define INI_VALUE_TYPE_BINARY 3u
+#define INI_VALUE_TYPE_BOOLN 4u
+#define INI_VALUE_TYPE_U32 5u
+#define INI_VALUE_TYPE_S32 6u
+#define INI_VALUE_TYPE_U64 7u
+#define INI_VALUE_TYPE_S64 8u
+#define INI_VALUE_TYPE_D64 9u
 
 /* The texts of the truth values: "TRUE" and "FALSE". */
 ZKVQAT_API extern const char* const pStrTRUE;
