@@ -16,6 +16,7 @@
 // The install path of a product may come from the environment unchanged
 // and so may be of any length; the paths composed from it (".../log",
 // ".../ini") are built in a buffer of their exact size, never cut.
+#include <zkvqat/cichar.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/suptmisc.h>
@@ -55,16 +56,6 @@ class CacheGuard {
   const bool held_;
 };
 
-// A malloc'ed copy of text[0, len) with its terminator, or null.
-char* CopyOf(const char* text, size_t len) noexcept {
-  auto* copy = static_cast<char*>(std::malloc(len + 1));
-  if (copy != nullptr) {
-    std::memcpy(copy, text, len);
-    copy[len] = '\0';
-  }
-  return copy;
-}
-
 void ReleaseEntries(InstallPathEntry* entries, uint32_t count) noexcept {
   for (uint32_t i = 0; i < count; ++i) {
     std::free(entries[i].pInstallPath);
@@ -97,11 +88,8 @@ struct FoundPath {
 
 // Copies text into *out; false when memory runs out.
 bool Keep(const char* text, FoundPath& out) noexcept {
-  const size_t len = std::strlen(text);
-  out.path = CopyOf(text, len);
-  if (out.path == nullptr) return false;
-  out.size = static_cast<uint32_t>(len + 1);
-  return true;
+  out.path = UTF8Strdupn(text, &out.size);
+  return out.path != nullptr;
 }
 
 // The directory of productID for pathType from the registry, or, when the
