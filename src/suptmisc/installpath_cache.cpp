@@ -92,16 +92,24 @@ bool Keep(const char* text, FoundPath& out) noexcept {
   return out.path != nullptr;
 }
 
+// The directory of productID for pathType from the registry into *out,
+// which stays absent when the registry does not give it.  False when memory
+// runs out.
+bool RegistryPath(int32_t productID, uint32_t pathType, FoundPath& out) noexcept {
+  std::array<char, 256> buf;
+  uint32_t size = buf.size();
+  if (OSInitProductInstallPath(productID, pathType, buf.data(), &size) != SM_STATUS_SUCCESS)
+    return true;
+  return Keep(buf.data(), out);
+}
+
 // The directory of productID for pathType from the registry, or, when the
 // registry does not give it, a copy of the install path (absent if that is
 // absent).  False when memory runs out.
 bool RegistryPathOrInstallPath(int32_t productID, uint32_t pathType, const FoundPath& install,
                                FoundPath& out) noexcept {
-  std::array<char, 256> buf;
-  uint32_t size = buf.size();
-  if (OSInitProductInstallPath(productID, pathType, buf.data(), &size) == SM_STATUS_SUCCESS)
-    return Keep(buf.data(), out);
-  if (install.path == nullptr) return true;
+  if (!RegistryPath(productID, pathType, out)) return false;
+  if (out.path != nullptr || install.path == nullptr) return true;
   return Keep(install.path, out);
 }
 
@@ -112,13 +120,8 @@ bool BuildEntry(const SUPTMiscKnownProductID& product, InstallPathEntry& entry) 
   FoundPath install;
   if (const char* value = InstallPathFromEnvironment(product.pName); value != nullptr) {
     if (!Keep(value, install)) return false;
-  } else {
-    std::array<char, 256> buf;
-    uint32_t size = buf.size();
-    if (OSInitProductInstallPath(product.productID, SUPTMISC_PATH_TYPE_INSTALL, buf.data(),
-                                 &size) == SM_STATUS_SUCCESS &&
-        !Keep(buf.data(), install))
-      return false;
+  } else if (!RegistryPath(product.productID, SUPTMISC_PATH_TYPE_INSTALL, install)) {
+    return false;
   }
   entry.pInstallPath = install.path;
   entry.installPathSize = install.size;
