@@ -16,6 +16,7 @@
 // The install path of a product may come from the environment unchanged
 // and so may be of any length; the paths composed from it (".../log",
 // ".../ini") are built in a buffer of their exact size, never cut.
+#include <zkvqat/cichar.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/suptmisc.h>
@@ -55,16 +56,6 @@ class CacheGuard {
   const bool held_;
 };
 
-// A malloc'ed copy of text[0, len) with its terminator, or null.
-char* CopyOf(const char* text, size_t len) noexcept {
-  auto* copy = static_cast<char*>(std::malloc(len + 1));
-  if (copy != nullptr) {
-    std::memcpy(copy, text, len);
-    copy[len] = '\0';
-  }
-  return copy;
-}
-
 void ReleaseEntries(InstallPathEntry* entries, uint32_t count) noexcept {
   for (uint32_t i = 0; i < count; ++i) {
     std::free(entries[i].pInstallPath);
@@ -97,11 +88,19 @@ struct FoundPath {
 
 // Copies text into *out; false when memory runs out.
 bool Keep(const char* text, FoundPath& out) noexcept {
-  const size_t len = std::strlen(text);
-  out.path = CopyOf(text, len);
-  if (out.path == nullptr) return false;
-  out.size = static_cast<uint32_t>(len + 1);
-  return true;
+  out.path = UTF8Strdupn(text, &out.size);
+  return out.path != nullptr;
+}
+
+// The directory of productID for pathType from the registry into *out,
+// which stays absent when the registry does not give it.  False when memory
+// runs out.
+bool RegistryPath(int32_t productID, uint32_t pathType, FoundPath& out) noexcept {
+  std::array<char, 256> buf;
+  uint32_t size = buf.size();
+  if (OSInitProductInstallPath(productID, pathType, buf.data(), &size) != SM_STATUS_SUCCESS)
+    return true;
+  return Keep(buf.data(), out);
 }
 
 // The directory of productID for pathType from the registry, or, when the
@@ -109,11 +108,8 @@ bool Keep(const char* text, FoundPath& out) noexcept {
 // absent).  False when memory runs out.
 bool RegistryPathOrInstallPath(int32_t productID, uint32_t pathType, const FoundPath& install,
                                FoundPath& out) noexcept {
-  std::array<char, 256> buf;
-  uint32_t size = buf.size();
-  if (OSInitProductInstallPath(productID, pathType, buf.data(), &size) == SM_STATUS_SUCCESS)
-    return Keep(buf.data(), out);
-  if (install.path == nullptr) return true;
+  if (!RegistryPath(productID, pathType, out)) return false;
+  if (out.path != nullptr || install.path == nullptr) return true;
   return Keep(install.path, out);
 }
 
@@ -124,13 +120,8 @@ bool BuildEntry(const SUPTMiscKnownProductID& product, InstallPathEntry& entry) 
   FoundPath install;
   if (const char* value = InstallPathFromEnvironment(product.pName); value != nullptr) {
     if (!Keep(value, install)) return false;
-  } else {
-    std::array<char, 256> buf;
-    uint32_t size = buf.size();
-    if (OSInitProductInstallPath(product.productID, SUPTMISC_PATH_TYPE_INSTALL, buf.data(),
-                                 &size) == SM_STATUS_SUCCESS &&
-        !Keep(buf.data(), install))
-      return false;
+  } else if (!RegistryPath(product.productID, SUPTMISC_PATH_TYPE_INSTALL, install)) {
+    return false;
   }
   entry.pInstallPath = install.path;
   entry.installPathSize = install.size;

@@ -9,6 +9,7 @@
 // candidates are composed in the 256-byte block handed to the caller; a
 // candidate that does not fit is passed over rather than cut, since a cut
 // path could name another file that exists.
+#include <zkvqat/cichar.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/suptmisc.h>
 
@@ -110,14 +111,8 @@ char* GetLocalizedPathFileName(const char* pBaseDir, const char* pDir1, const ch
   if (pLocaleName != nullptr && std::strlen(pLocaleName) >= kLocaleLimit) return nullptr;
   if (pBaseDir == nullptr) pBaseDir = ".";
 
-  zkvqat::HeapPtr<char> locale;
-  if (pLocaleName != nullptr) {
-    const size_t len = std::strlen(pLocaleName);
-    locale = zkvqat::HeapPtr<char>::allocate(len + 1);
-    if (locale) std::memcpy(locale.get(), pLocaleName, len + 1);
-  } else {
-    locale.reset(GetOSLocaleName());
-  }
+  zkvqat::HeapPtr<char> locale(pLocaleName != nullptr ? UTF8Strdup(pLocaleName)
+                                                      : GetOSLocaleName());
   if (!locale) return nullptr;
   char* const underscore = std::strchr(locale.get(), '_');
   if (underscore != nullptr) *underscore = '/';

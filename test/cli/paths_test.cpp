@@ -1,7 +1,6 @@
 // paths_test.cpp - the tool's "paths" command: the products' directories
 // from a registry the test writes, the notes for paths that are not
 // configured or not on disk, the environment's override, and bad usage.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,6 @@ using zkvqat_test::RunTool;
 
 class PathsCommand : public ::testing::Test {
  protected:
-  std::string Dir(const std::string& name) {
-    const std::string path = box_.path(name);
-    std::filesystem::create_directories(path);
-    return path;
-  }
   // The block the tool prints for one product.
   static std::string Block(const std::string& heading, const std::string (&lines)[6]) {
     static const char* const kLabels[] = {"install:      ", "var-data:     ", "log:          ",
@@ -38,8 +32,8 @@ constexpr char kNone[] = "(not configured)";
 constexpr char kGone[] = "(does not exist)";
 
 TEST_F(PathsCommand, OneProductByNameOrID) {
-  const std::string p = Dir("p"), var = Dir("var");
-  Dir("p/log");
+  const std::string p = box_.makeDir("p"), var = box_.makeDir("var");
+  box_.makeDir("p/log");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "/\nplovik.vardatapath=" + var +
                                       "\nplovik.logpath=" + box_.path("gone") + "\n");
   const std::string want = Block("plovik (45)", {p, var, kGone, p, p + "/log", kGone});
@@ -53,7 +47,7 @@ TEST_F(PathsCommand, OneProductByNameOrID) {
 }
 
 TEST_F(PathsCommand, AllProductsInTableOrder) {
-  const std::string s = Dir("s"), k = Dir("k");
+  const std::string s = box_.makeDir("s"), k = box_.makeDir("k");
   zkvqat_test::Sandbox::WriteRegistry("Velocore.installpath=" + s + "/v\nkesh.installpath=" + k +
                                       "\n");
   const std::string none[6] = {kNone, kNone, kNone, kNone, kNone, kNone};
@@ -72,7 +66,7 @@ TEST_F(PathsCommand, AllProductsInTableOrder) {
 }
 
 TEST_F(PathsCommand, EnvironmentOverridesInstallPath) {
-  const std::string reg = Dir("reg"), env = Dir("env");
+  const std::string reg = box_.makeDir("reg"), env = box_.makeDir("env");
   zkvqat_test::Sandbox::WriteRegistry("mivo.installpath=" + reg + "\n");
   const Result r = RunTool(box_.root(), {"paths", "mivo"}, {"MIVOINSTALLPATH=" + env});
   EXPECT_EQ(r.exit, 0) << r.err;

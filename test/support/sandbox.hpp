@@ -61,6 +61,12 @@ class Sandbox {
   const std::string& root() const { return root_; }   // the variable-data path
   const std::string& ipcDir() const { return ipc_; }  // root + "/.ipc"
   std::string path(const std::string& name) const { return root_ + "/" + name; }
+  // Makes the directory name (and its parents) below the sandbox; its path.
+  std::string makeDir(const std::string& name) const {
+    const std::string dir = path(name);
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
 
  private:
   std::string root_;

@@ -44,15 +44,9 @@ Found Lookup(uint32_t id, uint32_t type, uint32_t capacity = 512, bool rescan = 
 
 class InstallPathCache : public ::testing::Test {
  protected:
-  // Makes the directory (and its parents) below the sandbox; its path.
-  std::string Dir(const std::string& name) {
-    const std::string path = box_.path(name);
-    std::filesystem::create_directories(path);
-    return path;
-  }
   // The registry line "<key>=<dir>" for a directory made below the sandbox.
   std::string Line(const std::string& key, const std::string& name) {
-    return key + "=" + Dir(name) + "\n";
+    return key + "=" + box_.makeDir(name) + "\n";
   }
   void TearDown() override {
     if (pGInstallPathListLock != nullptr) InstallPathCacheDetach();
@@ -69,8 +63,8 @@ TEST_F(InstallPathCache, EveryProductAndPathType) {
     const std::string n = product.pName;
     registry += Line(n + ".installpath", n + "/inst") + Line(n + ".vardatapath", n + "/var") +
                 Line(n + ".logpath", n + "/log") + Line(n + ".configtool", n + "/tool");
-    Dir(n + "/inst/log");
-    Dir(n + "/inst/ini");
+    box_.makeDir(n + "/inst/log");
+    box_.makeDir(n + "/inst/ini");
   }
   zkvqat_test::Sandbox::WriteRegistry(registry);
   ASSERT_EQ(InstallPathCacheAttach(), 1);
@@ -108,8 +102,8 @@ TEST_F(InstallPathCache, OtherTypesFallBackToInstallPath) {
       EXPECT_EQ(f.status, SM_STATUS_BAD_OBJECT) << type;
       EXPECT_EQ(f.size, 0u);
     }
-    Dir(std::string(product.pName) + "/log");
-    Dir(std::string(product.pName) + "/ini");
+    box_.makeDir(std::string(product.pName) + "/log");
+    box_.makeDir(std::string(product.pName) + "/ini");
     EXPECT_EQ(Lookup(id, 32).path, install + "/log");
     EXPECT_EQ(Lookup(id, 64).path, install + "/ini");
   }
@@ -118,10 +112,10 @@ TEST_F(InstallPathCache, OtherTypesFallBackToInstallPath) {
 // The suite's own directories fall back as the registry lookup does: to
 // "nyro.installpath", then to the parent of another product's install path.
 TEST_F(InstallPathCache, SuiteFallsBackThroughRegistryLookup) {
-  const std::string suite = Dir("s");
-  Dir("s/de");
-  Dir("s/h");
-  Dir("other");
+  const std::string suite = box_.makeDir("s");
+  box_.makeDir("s/de");
+  box_.makeDir("s/h");
+  box_.makeDir("other");
   struct Case {
     const char* what;
     std::string registry;
@@ -151,9 +145,10 @@ TEST_F(InstallPathCache, SuiteFallsBackThroughRegistryLookup) {
 // registry's install path, unchanged; the other types keep the registry's
 // paths and fall back to the overriding install path.
 TEST_F(InstallPathCache, EnvironmentOverridesInstallPath) {
-  const std::string reg = Dir("reg"), lower = Dir("lower"), upper = Dir("upper");
-  const std::string var = Dir("var");
-  Dir("lower/log");
+  const std::string reg = box_.makeDir("reg"), lower = box_.makeDir("lower"),
+                    upper = box_.makeDir("upper");
+  const std::string var = box_.makeDir("var");
+  box_.makeDir("lower/log");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + reg + "\nplovik.vardatapath=" + var +
                                       "\nkesh.installpath=" + reg + "\n");
   struct Case {
@@ -194,8 +189,8 @@ TEST_F(InstallPathCache, EnvironmentOverridesInstallPath) {
 TEST_F(InstallPathCache, LongInstallPathComposedWhole) {
   std::string name = "p";
   while (box_.path(name).size() < 300) name += "/" + std::string(60, 'd');
-  const std::string install = Dir(name);
-  Dir(name + "/log");
+  const std::string install = box_.makeDir(name);
+  box_.makeDir(name + "/log");
   setenv("plovikinstallpath", install.c_str(), 1);
   ASSERT_EQ(InstallPathCacheAttach(), 1);
   EXPECT_EQ(Lookup(45, 2, 1024).path, install);
@@ -208,7 +203,7 @@ TEST_F(InstallPathCache, LongInstallPathComposedWhole) {
 // A product installed after the cache was built is found by the first
 // lookup with rescan; the plain lookup only sees the cache.
 TEST_F(InstallPathCache, RescanFindsProductInstalledLater) {
-  const std::string p = Dir("p"), k = Dir("k");
+  const std::string p = box_.makeDir("p"), k = box_.makeDir("k");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   ASSERT_EQ(InstallPathCacheAttach(), 1);
   EXPECT_EQ(Lookup(33, 2).status, SM_STATUS_NOT_FOUND);
@@ -225,9 +220,9 @@ TEST_F(InstallPathCache, RescanFindsProductInstalledLater) {
 
 // A cached directory that is removed gives 257 and size 0, for every type.
 TEST_F(InstallPathCache, VanishedPathIsBadObject) {
-  const std::string p = Dir("p");
-  Dir("p/log");
-  Dir("p/ini");
+  const std::string p = box_.makeDir("p");
+  box_.makeDir("p/log");
+  box_.makeDir("p/ini");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   ASSERT_EQ(InstallPathCacheAttach(), 1);
   for (uint32_t type : kTypes) EXPECT_EQ(Lookup(45, type).status, SM_STATUS_SUCCESS) << type;
@@ -242,7 +237,7 @@ TEST_F(InstallPathCache, VanishedPathIsBadObject) {
 // The status of every bad request and what it leaves in the buffer and the
 // size.
 TEST_F(InstallPathCache, StatusCodes) {
-  const std::string p = Dir("p");  // 10 characters or more
+  const std::string p = box_.makeDir("p");  // 10 characters or more
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   ASSERT_EQ(InstallPathCacheAttach(), 1);
   const auto need = static_cast<uint32_t>(p.size() + 1);
@@ -299,7 +294,7 @@ TEST_F(InstallPathCache, StatusCodes) {
 // A product that is still missing costs one rescan per lookup: a change of
 // another product's registry line shows in the cache afterwards.
 TEST_F(InstallPathCache, MissingProductRescansOnce) {
-  const std::string p = Dir("p"), q = Dir("q");
+  const std::string p = box_.makeDir("p"), q = box_.makeDir("q");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   ASSERT_EQ(InstallPathCacheAttach(), 1);
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + q + "\n");
@@ -313,7 +308,7 @@ TEST_F(InstallPathCache, MissingProductRescansOnce) {
 // Attach makes the mutex and the cache, detach releases both; a miss
 // afterwards builds the cache again, without a mutex.
 TEST_F(InstallPathCache, AttachDetachAndUnguardedRebuild) {
-  const std::string p = Dir("p");
+  const std::string p = box_.makeDir("p");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   EXPECT_EQ(pGInstallPathList, nullptr);
   const Found none = Lookup(45, 2, 512, false);
@@ -350,8 +345,8 @@ TEST_F(InstallPathCache, AttachDetachAndUnguardedRebuild) {
 // Lookups on several threads while another keeps rescanning (by asking for
 // a product that is not installed) always see a whole cache.
 TEST_F(InstallPathCache, LookupsDuringRescans) {
-  const std::string p = Dir("p");
-  Dir("p/log");
+  const std::string p = box_.makeDir("p");
+  box_.makeDir("p/log");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\nplovik.logpath=" + p +
                                       "/log\n");
   ASSERT_EQ(InstallPathCacheAttach(), 1);

@@ -20,11 +20,6 @@ namespace {
 
 class ProductPaths : public ::testing::Test {
  protected:
-  std::string Dir(const std::string& name) {
-    const std::string path = box_.path(name);
-    std::filesystem::create_directories(path);
-    return path;
-  }
   void Touch(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << "x";
@@ -38,7 +33,7 @@ class ProductPaths : public ::testing::Test {
 class Expansion : public ProductPaths {
  protected:
   void SetUp() override {
-    suite_ = Dir("s");
+    suite_ = box_.makeDir("s");
     zkvqat_test::Sandbox::WriteRegistry("nyro.installpath=" + suite_ + "\n");
   }
   std::string suite_;
@@ -241,7 +236,7 @@ TEST_F(Localized, OverlongCandidateSkipped) {
 // ---- File path below an install directory --------------------------------
 
 TEST_F(ProductPaths, MakePathFileNameByPID) {
-  const std::string p = Dir("p");
+  const std::string p = box_.makeDir("p");
   zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "\n");
   struct Case {
     int32_t id;
