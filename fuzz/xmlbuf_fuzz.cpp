@@ -14,47 +14,16 @@
 #include <zkvqat/xmlsbuf.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "xmlsbuf/escape_reference.hpp"
 
 namespace {
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
-}
-
-std::string escapeOnce(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        if (c >= 0x20 && c <= 0x7E) {
-          out += static_cast<char>(c);
-        } else {
-          char ref[16];
-          std::snprintf(ref, sizeof ref, "&#x%04x;", c);
-          out += ref;
-        }
-    }
-  }
-  return out;
 }
 
 bool wellEscaped(const char* p, size_t n) {
@@ -118,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // escape takes the whole string, whatever the declared size.
         if (level != 0 && declared > 1 && len != 0) {
           check(wellEscaped(doc->pStr + before, n));
-          std::string want = heap.p;
-          for (unsigned i = 0; i < (level > 16 ? 16u : level); ++i) want = escapeOnce(want);
+          const std::string want = zkvqat_test::escapeRef(heap.p, level > 16 ? 16u : level);
           check(want == std::string(doc->pStr + before, n));
         } else {
           check(n == bytes && std::memcmp(doc->pStr + before, heap.p, n) == 0);
@@ -154,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (out == nullptr) {
           check(level == 0 || start == 0 || (level > 1 && s.empty()));
         } else {
-          std::string want = s;
-          for (unsigned i = 0; i < (level > 16 ? 16u : level); ++i) want = escapeOnce(want);
+          const std::string want = zkvqat_test::escapeRef(s, level > 16 ? 16u : level);
           check(want == out && len == want.size());
           std::free(out);
         }

@@ -30,7 +30,7 @@ inline void appendBytes(SSUTF8Str& s, const char* p, uint32_t n) noexcept {
 // Appends the n bytes at text to out, escaped once.
 void escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
 
-// Escapes the n bytes at text `level` times (1 to 16; the caller caps it),
+// Escapes the n bytes at text `level` (1 or more, above 16 taken as 16) times,
 // the first pass into a sized string of `capacity` bytes and each further
 // pass into one of the previous pass's length.  Returns the malloc'ed result
 // and its length in *pLength, or null (with *pLength as the last pass left

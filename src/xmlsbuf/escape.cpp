@@ -80,6 +80,7 @@ void escapeInto(SSUTF8Str& out, const char* text, size_t n) noexcept {
 
 char* escapeXML(const char* text, size_t n, uint32_t capacity, unsigned level,
                 uint32_t* pLength) noexcept {
+  if (level > kMaxLevel) level = kMaxLevel;
   HeapPtr<char> last;
   for (unsigned pass = 0; pass < level; ++pass) {
     SSUTF8Str out{nullptr, 0, 0};
@@ -101,8 +102,7 @@ extern "C" {
 
 char* XGEscapeXMLUTF8Str(const char* pUTF8Str, uint32_t* pLength, uint8_t level) {
   if (pUTF8Str == nullptr || pLength == nullptr || level == 0) return nullptr;
-  const unsigned passes = level > kMaxLevel ? kMaxLevel : level;
-  return zkvqat::escapeXML(pUTF8Str, std::strlen(pUTF8Str), *pLength, passes, pLength);
+  return zkvqat::escapeXML(pUTF8Str, std::strlen(pUTF8Str), *pLength, level, pLength);
 }
 
 }  // extern "C"

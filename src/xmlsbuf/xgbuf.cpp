@@ -36,7 +36,6 @@ namespace {
 
 constexpr uint32_t kMinCapacity = 64;
 constexpr uint16_t kFlagSet = 1;
-constexpr unsigned kMaxEscapeLevel = 16;
 constexpr uint32_t kHeaderLength = sizeof(XGBUF_HEADER_TEXT) - 1;
 static_assert(kHeaderLength == 65);
 
@@ -138,8 +137,7 @@ bool catEscaped(XGBuf* buf, const char* text, size_t n, uint32_t capacity, unsig
     return true;
   }
   uint32_t len = 0;
-  zkvqat::HeapPtr<char> escaped(zkvqat::escapeXML(
-      text, n, capacity, level > kMaxEscapeLevel ? kMaxEscapeLevel : level, &len));
+  zkvqat::HeapPtr<char> escaped(zkvqat::escapeXML(text, n, capacity, level, &len));
   if (!escaped) return false;
   if (len != 0) append(buf, escaped.get(), len);
   return true;

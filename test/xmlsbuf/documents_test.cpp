@@ -120,6 +120,14 @@ class Generator {
     return s;
   }
 
+  // Appends a random integer of type T and returns its decimal text.
+  template <typename T, typename Cat>
+  std::string integer(Cat cat, uint8_t type) {
+    const auto v = static_cast<T>(rng_());
+    EXPECT_EQ(cat(&v, sizeof v, type, nullptr), 0);
+    return std::to_string(v);
+  }
+
   // Appends one random typed value to buf with cat (an element or an
   // attribute) and returns the text the parser must find.
   template <typename Cat>
@@ -132,36 +140,18 @@ class Generator {
         EXPECT_EQ(cat(&v, 2, XLT_TYPE_BOOLN, nullptr), 0);
         return v == 1 ? "true" : "false";
       }
-      case 1: {
-        const auto v = static_cast<int8_t>(rng_());
-        EXPECT_EQ(cat(&v, 1, XLT_TYPE_S8, nullptr), 0);
-        return std::to_string(v);
-      }
-      case 2: {
-        const auto v = static_cast<int16_t>(rng_());
-        EXPECT_EQ(cat(&v, 2, XLT_TYPE_S16, nullptr), 0);
-        return std::to_string(v);
-      }
-      case 3: {
-        const auto v = static_cast<int32_t>(rng_());
-        EXPECT_EQ(cat(&v, 4, XLT_TYPE_S32, nullptr), 0);
-        return std::to_string(v);
-      }
-      case 4: {
-        const auto v = static_cast<int64_t>(rng_());
-        EXPECT_EQ(cat(&v, 8, XLT_TYPE_S64, nullptr), 0);
-        return std::to_string(v);
-      }
-      case 5: {
-        const auto v = static_cast<uint8_t>(rng_());
-        EXPECT_EQ(cat(&v, 1, XLT_TYPE_U8, nullptr), 0);
-        return std::to_string(v);
-      }
-      case 6: {
-        const auto v = static_cast<uint16_t>(rng_());
-        EXPECT_EQ(cat(&v, 2, XLT_TYPE_U16, nullptr), 0);
-        return std::to_string(v);
-      }
+      case 1:
+        return integer<int8_t>(cat, XLT_TYPE_S8);
+      case 2:
+        return integer<int16_t>(cat, XLT_TYPE_S16);
+      case 3:
+        return integer<int32_t>(cat, XLT_TYPE_S32);
+      case 4:
+        return integer<int64_t>(cat, XLT_TYPE_S64);
+      case 5:
+        return integer<uint8_t>(cat, XLT_TYPE_U8);
+      case 6:
+        return integer<uint16_t>(cat, XLT_TYPE_U16);
       case 7: {
         const auto v = static_cast<uint32_t>(rng_());
         fmt.fmtFlags = below(2) ? XLT_FORMAT_HEX : 0;
@@ -169,11 +159,8 @@ class Generator {
         std::snprintf(t, sizeof t, fmt.fmtFlags ? "%#x" : "%u", v);
         return t;
       }
-      case 8: {
-        const uint64_t v = rng_();
-        EXPECT_EQ(cat(&v, 8, XLT_TYPE_U64, nullptr), 0);
-        return std::to_string(v);
-      }
+      case 8:
+        return integer<uint64_t>(cat, XLT_TYPE_U64);
       case 9: {
         const double v = std::uniform_real_distribution<double>(-1e7, 1e7)(rng_);
         EXPECT_EQ(cat(&v, 8, XLT_TYPE_D64, nullptr), 0);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "escape_reference.hpp"
+
 namespace {
 
 const std::string kHeader =
@@ -42,43 +44,8 @@ XGBufValueFormat format(uint16_t flags, uint8_t level = 0) {
   return XGBufValueFormat{flags, level};
 }
 
-// The escaping rule, byte by byte, as the reference for every level.
-std::string escapeOnce(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "&quot;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        if (c >= 0x20 && c <= 0x7E) {
-          out += static_cast<char>(c);
-        } else {
-          char ref[16];
-          std::snprintf(ref, sizeof ref, "&#x%04x;", c);
-          out += ref;
-        }
-    }
-  }
-  return out;
-}
-
-std::string escapeRef(std::string s, unsigned level) {
-  for (unsigned i = 0; i < level; ++i) s = escapeOnce(s);
-  return s;
-}
+using zkvqat_test::escapeOnce;
+using zkvqat_test::escapeRef;
 
 std::string escape(const char* text, uint32_t length, uint8_t level, uint32_t* lengthOut) {
   uint32_t len = length;
