@@ -11,15 +11,16 @@
 // every path from a node to a null child passes the same number of black
 // nodes, parent links mirror child links, and no node holds null data.
 //
-// Each exported function is a thin wrapper over an inline one here, so the
-// operations call one another directly rather than through the library's
-// dynamic symbol table; descents in search, insert, replace and delete are
-// loops, and only the walks and the release recurse (to the tree's height,
-// at most 2 log2(n + 1)).  The descents choose the child with a branch, not
-// a conditional move, as a search of std::set does: a predicted branch lets
-// the processor start loading the next node and its record before the
-// comparison returns.  The only allocation is one node per insert, from
-// malloc, so a node may be released by anyone with free.
+// The exported building blocks (find, node allocation, rotations, fixups)
+// are thin wrappers over inline functions here, so the operations call them
+// directly rather than through the library's dynamic symbol table; descents
+// in search, insert, replace and delete are loops, and only the walks and the
+// release recurse (to the tree's height, at most 2 log2(n + 1)).  The
+// descents choose the child with a branch, not a conditional move, as a
+// search of std::set does: a predicted branch lets the processor start
+// loading the next node and its record before the comparison returns.  The
+// only allocation is one node per insert, from malloc, so a node may be
+// released by anyone with free.
 
 #include <zkvqat/redblacktreeheap.h>
 

@@ -120,7 +120,7 @@ TEST_F(SevenTree, AscendingInsertsGiveTheTextbookShape) {
   EXPECT_EQ(Keys(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
   const RedBlackTreeNode* r = tree_;
   ASSERT_NE(r, nullptr);
-  // Each row: node key, colour, left key, right key (0 for none).
+  // Each row: the node reached by its path from the root, its key, its colour.
   struct Row {
     const RedBlackTreeNode* node;
     int key;
@@ -348,7 +348,7 @@ TEST(RedBlackTree, RotationsUpdateLinksAndTheTreeVariableAtTheRoot) {
   Rec recs[4] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
   RedBlackTreeNode* tree = nullptr;
   for (int k = 1; k <= 3; ++k)
-    ASSERT_EQ(RedBlackTreeDataInsert(&tree, &recs[k], &recs[k].key, CompareRec), 0);
+    ASSERT_EQ(RedBlackTreeDataInsert(&tree, &recs[k], &recs[k].key, CompareRec), SM_STATUS_SUCCESS);
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(KeyOf(tree), 2);
   EXPECT_EQ(tree->pParent, nullptr);
@@ -510,7 +510,8 @@ TEST(RedBlackTree, SearchVisitsAtMostTheHeight) {
   for (int i = 0; i < 1000; ++i) recs[i] = {2 * i, 0};
   std::shuffle(recs.begin(), recs.end(), std::mt19937(11));
   RedBlackTreeNode* tree = nullptr;
-  for (Rec& r : recs) ASSERT_EQ(RedBlackTreeDataInsert(&tree, &r, &r.key, CompareRec), 0);
+  for (Rec& r : recs)
+    ASSERT_EQ(RedBlackTreeDataInsert(&tree, &r, &r.key, CompareRec), SM_STATUS_SUCCESS);
   const size_t height = static_cast<size_t>(rbt_test::Height(tree));
   EXPECT_LE(height, 2 * 10u);  // 2 log2(1001) < 20
   for (int key = -1; key <= 2000; ++key) {
