@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,14 +140,15 @@ bool BuildEntry(const SUPTMiscKnownProductID& product, InstallPathEntry& entry) 
   return ok;
 }
 
-// A zero-terminated path: the cached one itself, or one composed from it
-// and a suffix into a buffer of its exact size (on the stack when it is
-// short).
+// A zero-terminated path and its length + 1: the cached one itself, or one
+// composed from it and a suffix into a buffer of its exact size (on the
+// stack when it is short).
 class LookupPath {
  public:
   LookupPath(const char* base, uint32_t baseSize, const char* suffix) noexcept {
     if (suffix == nullptr) {
       path_ = base;
+      size_ = baseSize;
       return;
     }
     const size_t baseLen = baseSize - 1;
@@ -164,15 +164,18 @@ class LookupPath {
     out[baseLen] = '/';
     std::memcpy(out + baseLen + 1, suffix, suffixLen + 1);
     path_ = out;
+    size_ = size;
   }
 
   // Null when memory ran out.
   const char* get() const noexcept { return path_; }
+  size_t size() const noexcept { return size_; }
 
  private:
   std::array<char, 256> local_;
   zkvqat::HeapPtr<char> heap_;
   const char* path_ = nullptr;
+  size_t size_ = 0;
 };
 
 }  // namespace
@@ -289,7 +292,7 @@ int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, cha
     default:
       return SM_STATUS_INVALID_PARAMETER;
   }
-  if (path == nullptr || pathSize == 0) {
+  if (path == nullptr) {
     *pSize = 0;
     return SM_STATUS_NOT_FOUND;
   }
@@ -303,7 +306,7 @@ int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, cha
     *pSize = 0;
     return SM_STATUS_BAD_OBJECT;
   }
-  const size_t needed = std::strlen(full.get()) + 1;
+  const size_t needed = full.size();
   if (*pSize < needed) {
     *pSize = static_cast<uint32_t>(needed);
     return SM_STATUS_BUFFER_TOO_SMALL;
