@@ -6,7 +6,8 @@
 // one or two 64-bit divisions are made, the chunks being written with 32-bit
 // arithmetic: on the 32-bit product a 64-bit division is a library call,
 // and one per digit made the 64-bit text the slowest number to write.
-// Every chunk below the leading one is written with its leading zeros.
+// Every chunk below the leading one is written with its leading zeros.  The
+// pair table also serves the formatter's integer and digit writers.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +19,13 @@ namespace zkvqat {
 inline constexpr std::size_t kDecimal32Digits = 10;  // 4294967295
 inline constexpr std::size_t kDecimal64Digits = 20;  // 18446744073709551615
 
-namespace detail {
-
+// "00", "01", ... "99": the two digits of n at 2 * n.
 inline constexpr char kDecimalPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+namespace detail {
 
 // Exactly nine digits of v (< 10^9), leading zeros included.
 inline void putNineDigits(char* out, uint32_t v) noexcept {
@@ -47,11 +49,11 @@ inline std::size_t putDecimal32(char* out, uint32_t v) noexcept {
     const uint32_t pair = v % 100;
     v /= 100;
     p -= 2;
-    std::memcpy(p, detail::kDecimalPairs + 2 * pair, 2);
+    std::memcpy(p, kDecimalPairs + 2 * pair, 2);
   }
   if (v >= 10) {
     p -= 2;
-    std::memcpy(p, detail::kDecimalPairs + 2 * v, 2);
+    std::memcpy(p, kDecimalPairs + 2 * v, 2);
   } else {
     *--p = static_cast<char>('0' + v);
   }

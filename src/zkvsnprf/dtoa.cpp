@@ -40,6 +40,7 @@
 //
 // Nothing here is shared between calls: no caches, no heap, no locks.
 #include "dtoa.hpp"
+#include "internal/decimal.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -259,10 +260,6 @@ bool RoundFixedSmall(uint64_t m, int e, int nd, uint64_t* rounded, int* scale) {
 // Stores the decimal digits of n without trailing zeros; returns the count
 // stored and sets *width to the count of all digits (0 for n == 0).
 std::size_t EmitU64(uint64_t n, char* out, int* width) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char buf[24];
   char* end = buf + sizeof buf;
   char* p = end;
@@ -273,7 +270,7 @@ std::size_t EmitU64(uint64_t n, char* out, int* width) {
     uint32_t low = static_cast<uint32_t>(n - q * 100000000u);
     for (int i = 0; i < 4; ++i) {
       p -= 2;
-      std::memcpy(p, kPairs + 2 * (low % 100), 2);
+      std::memcpy(p, zkvqat::kDecimalPairs + 2 * (low % 100), 2);
       low /= 100;
     }
     n = q;
@@ -281,12 +278,12 @@ std::size_t EmitU64(uint64_t n, char* out, int* width) {
   uint32_t v = static_cast<uint32_t>(n);
   while (v >= 100) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+    std::memcpy(p, zkvqat::kDecimalPairs + 2 * (v % 100), 2);
     v /= 100;
   }
   if (v >= 10) {
     p -= 2;
-    std::memcpy(p, kPairs + 2 * v, 2);
+    std::memcpy(p, zkvqat::kDecimalPairs + 2 * v, 2);
   } else if (v > 0) {
     *--p = static_cast<char>('0' + v);
   }

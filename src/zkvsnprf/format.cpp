@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "dtoa.hpp"
+#include "internal/decimal.hpp"
 #include "engine.hpp"
 
 namespace zkvqat::fmt {
@@ -197,20 +198,16 @@ template <typename U>
 char* ToDigits(U v, unsigned base, const char* table, char* end) noexcept {
   char* p = end;
   if (base == 10) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     while (v >= 100) {
       const auto pair = static_cast<unsigned>(v % 100) * 2;
       v /= 100;
-      *--p = kPairs[pair + 1];
-      *--p = kPairs[pair];
+      *--p = zkvqat::kDecimalPairs[pair + 1];
+      *--p = zkvqat::kDecimalPairs[pair];
     }
     if (v >= 10) {
       const auto pair = static_cast<unsigned>(v) * 2;
-      *--p = kPairs[pair + 1];
-      *--p = kPairs[pair];
+      *--p = zkvqat::kDecimalPairs[pair + 1];
+      *--p = zkvqat::kDecimalPairs[pair];
     } else {
       *--p = static_cast<char>('0' + v);
     }
