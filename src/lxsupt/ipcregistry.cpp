@@ -1,0 +1,146 @@
+// ipcregistry.cpp - the name-to-key registry ".lxsuptIPCini".
+//
+// The registry gives every derived object name a System V key that is the
+// same in every process and stays for ever.  "Unique String Name Key
+// Section" maps each name to its key, "Unique Numeric Value Key Section"
+// each key's decimal text back to its name; both are written through the
+// typed INI values.  A lookup and an allocation hold the registry lock, the
+// file lock named p_gIPCINISemLockName, from the first read to the last
+// write.  File locks of one name share one handle in a process, so the lock
+// serialises this process's threads as well as other processes.
+//
+// A new name gets one more than the highest key found in either section.
+// The string section is written first, so a writer stopped between the two
+// writes (or whose second write failed) leaves a key only there; an earlier
+// version of the library left such registries too.  Counting the string
+// section's keys as well keeps such a key from going to a second name.  A
+// key whose string line could not be written is not handed out, as nothing
+// would keep it from the next name.
+#include <zkvqat/lxconv.h>
+#include <zkvqat/lxsupt.h>
+#include <zkvqat/pstore.h>
+#include <zkvqat/suptmisc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "internal/fileio.hpp"
+#include "internal/heap.hpp"
+#include "internal/iniline.hpp"
+#include "internal/numread.hpp"
+
+namespace {
+
+constexpr char kNameSection[] = "Unique String Name Key Section";
+constexpr char kKeySection[] = "Unique Numeric Value Key Section";
+constexpr uint32_t kFirstKey = 300001;
+constexpr uint32_t kKeyTextSize = 17;
+
+// Holds a file lock for the rest of a call.
+class HeldFileLock {
+ public:
+  explicit HeldFileLock(const char* name) : handle_(SUPTMiscFileLockCreate(name)) {
+    locked_ = handle_ != nullptr && SUPTMiscFileLock(handle_, 1) == 1;
+  }
+  HeldFileLock(const HeldFileLock&) = delete;
+  HeldFileLock& operator=(const HeldFileLock&) = delete;
+  ~HeldFileLock() {
+    if (locked_) SUPTMiscFileUnLock(handle_);
+    SUPTMiscFileLockDestroy(handle_);
+  }
+  bool held() const { return locked_; }
+
+ private:
+  OSSyncInfo* handle_;
+  bool locked_ = false;
+};
+
+// The highest key the registry records, read the way the engine's readers
+// see the file: the key text of every line of the numeric section (as an
+// unsigned 32-bit value; other texts are skipped) and the value of every
+// line of the string section (as the key reader takes it).  Sets any when
+// either section holds a line.  False when the file cannot be read.
+bool FindHighestKey(const char* path, uint32_t& highest, bool& any) {
+  highest = 0;
+  any = false;
+  HeldFileLock fileLock(path);
+  if (!fileLock.held()) return false;
+  zkvqat::FileCloser fp(std::fopen(path, "r"));
+  zkvqat::IniLineReader reader;
+  auto text = zkvqat::HeapPtr<char>::allocate(zkvqat::kIniLineBufferSize);
+  if (!fp || !reader.ok() || !text) return false;
+  enum class In { kOther, kNames, kKeys } in = In::kOther;
+  while (reader.next(fp.get())) {
+    const zkvqat::SectionHeader header = zkvqat::ParseHeader(reader.line());
+    if (header.kind == zkvqat::HeaderKind::kMalformed) return false;
+    if (header.kind == zkvqat::HeaderKind::kHeader) {
+      in = header.name == kNameSection  ? In::kNames
+           : header.name == kKeySection ? In::kKeys
+                                        : In::kOther;
+      continue;
+    }
+    const zkvqat::ReadLine line = zkvqat::ClassifyForReading(reader.line());
+    if (in == In::kOther || line.kind != zkvqat::ReadLineKind::kKey) continue;
+    any = true;
+    const std::string_view number = in == In::kKeys ? line.key : line.value;
+    std::memcpy(text.get(), number.data(), number.size());
+    text[number.size()] = '\0';
+    uint32_t value = 0;
+    if (in == In::kNames) {
+      value = zkvqat::readUnsigned32(text.get(), 10);
+    } else {
+      uint32_t size = sizeof value;
+      if (XLTUTF8ToTypeValue(text.get(), &value, &size, XLT_TYPE_U32) != SM_STATUS_SUCCESS)
+        continue;
+    }
+    if (value > highest) highest = value;
+  }
+  return !std::ferror(fp.get());
+}
+
+// The key for a name the registry does not hold yet, or 0.
+uint32_t NextKey(int32_t lookup, const char* path) {
+  // No registry yet: the first key.
+  if (lookup == SM_STATUS_FILE_OPEN_FAILED) return kFirstKey;
+  uint32_t highest = 0;
+  bool any = false;
+  if (!FindHighestKey(path, highest, any)) return 0;
+  if (!any) return kFirstKey;
+  const uint32_t next = (highest > kFirstKey ? highest : kFirstKey) + 1;
+  return next >= kFirstKey ? next : 0;  // wrapped past 32 bits: no key left
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t GetUniqueKeyFromStr(const char* pName) {
+  if (pName == nullptr || p_gIPCINISemLockName == nullptr) return 0;
+  HeldFileLock registryLock(p_gIPCINISemLockName);
+  if (!registryLock.held()) return 0;
+  const char* path = p_gIPCINIPathFileName;
+
+  uint32_t key = 0;
+  uint32_t size = sizeof key;
+  const uint32_t noKey = 0;
+  const int32_t lookup = ReadINIPathFileValue(kNameSection, pName, INI_VALUE_TYPE_U32, &key, &size,
+                                              &noKey, sizeof noKey, path, 1);
+  if (lookup == SM_STATUS_SUCCESS) return static_cast<int32_t>(key);
+
+  key = NextKey(lookup, path);
+  if (key == 0) return 0;
+  if (WriteINIPathFileValue(kNameSection, pName, INI_VALUE_TYPE_U32, &key, sizeof key, path, 1) !=
+      SM_STATUS_SUCCESS)
+    return 0;
+  // The string line alone keeps the key from every later name, so a failure
+  // here still leaves the key recorded.
+  char keyText[kKeyTextSize];
+  uint32_t textSize = sizeof keyText;
+  if (XLTTypeValueToUTF8(&key, sizeof key, keyText, &textSize, XLT_TYPE_U32) == SM_STATUS_SUCCESS)
+    WriteINIPathFileValue(kKeySection, keyText, INI_VALUE_TYPE_ASTRING, pName,
+                          static_cast<uint32_t>(std::strlen(pName)) + 1, path, 1);
+  return static_cast<int32_t>(key);
+}
+
+}  // extern "C"
