@@ -266,3 +266,76 @@ TEST(SemaphoreUnattached, OnlyUnnamedSemaphores) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every operation of semaphores and events refuses a null handle with 271
+// and a handle of another kind with 257, and their Destroy leaves a record
+// of another kind alone.
+TEST(SyncHandles, NullAndOtherKindsAreRefused) {
+  Sandbox box;
+  ASSERT_TRUE(box.Attach());
+  OSSyncInfo* mutex = OSMutexCreate("other kind");
+  OSSyncInfo* semaphore = OSSemaphoreCreate("other kind", 1);
+  OSSyncInfo* event = OSEventCreate("other kind", 0, 1);
+  OSSyncInfo* area = OSSharedMemCreate("other kind", 64);
+  OSSyncInfo* rwlock = OSRWLCreate("other kind", sizeof(OSSyncInfo));
+  ASSERT_TRUE(mutex && semaphore && event && area && rwlock);
+
+  struct Op {
+    const char* name;
+    uint32_t kind;  // the kind it takes
+    int32_t (*run)(OSSyncInfo*);
+  } const ops[] = {
+      {"OSSemaphoreAcquireWait", OSSYNC_SEMAPHORE,
+       [](OSSyncInfo* h) { return OSSemaphoreAcquireWait(h, 0); }},
+      {"OSSemaphoreAcquireWait infinite", OSSYNC_SEMAPHORE,
+       [](OSSyncInfo* h) { return OSSemaphoreAcquireWait(h, SM_WAIT_INFINITE); }},
+      {"OSSemaphoreRelease", OSSYNC_SEMAPHORE,
+       [](OSSyncInfo* h) {
+         int32_t previous = 0;
+         return OSSemaphoreRelease(h, 1, &previous);
+       }},
+      {"OSEventWait", OSSYNC_EVENT, [](OSSyncInfo* h) { return OSEventWait(h, 0); }},
+      {"OSEventWait infinite", OSSYNC_EVENT,
+       [](OSSyncInfo* h) { return OSEventWait(h, SM_WAIT_INFINITE); }},
+      {"OSEventSet", OSSYNC_EVENT, OSEventSet},
+      {"OSEventReset", OSSYNC_EVENT, OSEventReset},
+      {"OSEventPulse", OSSYNC_EVENT, OSEventPulse},
+  };
+  for (const Op& op : ops) {
+    SCOPED_TRACE(op.name);
+    EXPECT_EQ(op.run(nullptr), SM_STATUS_INVALID_PARAMETER);
+    for (OSSyncInfo* other : {mutex, semaphore, event, area, rwlock}) {
+      if (other->syncType == op.kind) continue;
+      EXPECT_EQ(op.run(other), SM_STATUS_BAD_OBJECT) << other->syncType;
+    }
+  }
+  // A count above 32767 is refused before the handle's kind is looked at.
+  EXPECT_EQ(OSSemaphoreRelease(event, 32768, nullptr), SM_STATUS_INVALID_PARAMETER);
+
+  // Destroy and Free of the wrong kind, or of null, do nothing: every
+  // object still works.
+  for (OSSyncInfo* h : {mutex, event, area, rwlock}) OSSemaphoreDestroy(h);
+  for (OSSyncInfo* h : {mutex, semaphore, area, rwlock}) OSEventDestroy(h);
+  for (OSSyncInfo* h : {mutex, semaphore, event, rwlock}) OSSharedMemFree(h);
+  OSSemaphoreDestroy(nullptr);
+  OSEventDestroy(nullptr);
+  EXPECT_EQ(OSMutexLock(mutex, 0), SM_STATUS_SUCCESS);
+  EXPECT_EQ(OSMutexUnLock(mutex), SM_STATUS_SUCCESS);
+  EXPECT_EQ(OSSemaphoreAcquireWait(semaphore, 0), SM_STATUS_SUCCESS);
+  EXPECT_EQ(OSEventWait(event, 0), SM_STATUS_SUCCESS);
+  EXPECT_NE(OSSharedMemGetAddressPtr(area), nullptr);
+  EXPECT_EQ(rwlock->syncType, uint32_t{OSSYNC_RWLOCK});
+  // Mutexes refuse the new kinds too.
+  for (OSSyncInfo* h : {semaphore, event, area})
+    EXPECT_EQ(OSMutexLock(h, 0), SM_STATUS_BAD_OBJECT) << h->syncType;
+
+  OSRWLDestroy(rwlock);
+  OSSharedMemFree(area);
+  OSEventDestroy(event);
+  OSSemaphoreDestroy(semaphore);
+  OSMutexDestroy(mutex);
+}
+
+}  // namespace
