@@ -9,6 +9,13 @@
 // write.  File locks of one name share one handle in a process, so the lock
 // serialises this process's threads as well as other processes.
 //
+// The registry file's own lock is taken only inside the registry lock, by
+// the INI reads and writes and by the scan for the highest key.  A lookup
+// reading the file without the registry lock would, in a process whose
+// other thread waits for the registry lock, make the system take the two
+// processes for a deadlock (record locks belong to processes, not threads)
+// and fail the other process's lock.
+//
 // A new name gets one more than the highest key found in either section.
 // The string section is written first, so a writer stopped between the two
 // writes (or whose second write failed) leaves a key only there; an earlier
@@ -16,12 +23,16 @@
 // section's keys as well keeps such a key from going to a second name.  A
 // key whose string line could not be written is not handed out, as nothing
 // would keep it from the next name.
+
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -29,6 +40,7 @@
 #include "internal/heap.hpp"
 #include "internal/iniline.hpp"
 #include "internal/numread.hpp"
+#include "internal/sync.hpp"
 
 namespace {
 
@@ -37,24 +49,67 @@ constexpr char kKeySection[] = "Unique Numeric Value Key Section";
 constexpr uint32_t kFirstKey = 300001;
 constexpr uint32_t kKeyTextSize = 17;
 
-// Holds a file lock for the rest of a call.
+// Holds a file lock for the rest of a call; an owned handle is destroyed
+// afterwards.
 class HeldFileLock {
  public:
-  explicit HeldFileLock(const char* name) : handle_(SUPTMiscFileLockCreate(name)) {
+  HeldFileLock(OSSyncInfo* handle, bool owned) : handle_(handle), owned_(owned) {
     locked_ = handle_ != nullptr && SUPTMiscFileLock(handle_, 1) == 1;
   }
   HeldFileLock(const HeldFileLock&) = delete;
   HeldFileLock& operator=(const HeldFileLock&) = delete;
   ~HeldFileLock() {
     if (locked_) SUPTMiscFileUnLock(handle_);
-    SUPTMiscFileLockDestroy(handle_);
+    if (owned_) SUPTMiscFileLockDestroy(handle_);
   }
   bool held() const { return locked_; }
 
  private:
   OSSyncInfo* handle_;
+  bool owned_;
   bool locked_ = false;
 };
+
+// The registry lock of the current IPC names, kept from one lookup to the
+// next: making a file lock opens its lock file, which would cost a lookup
+// about as much again as taking the lock.  It is made again when the names
+// have changed (a detach, then an attach with another IPC directory).
+// Attach and detach run while no other thread uses named objects, so only
+// the first lookup after them changes it; the mutex covers threads meeting
+// there.  The handle is one of the file locks of its name, shared with any
+// other user of that name in the process.
+pthread_mutex_t g_registryLockGuard = PTHREAD_MUTEX_INITIALIZER;
+OSSyncInfo* g_registryLock = nullptr;
+char* g_registryLockName = nullptr;
+pthread_once_t g_atforkOnce = PTHREAD_ONCE_INIT;
+
+void LockGuard() {
+  pthread_mutex_lock(&g_registryLockGuard);
+}
+void UnlockGuard() {
+  pthread_mutex_unlock(&g_registryLockGuard);
+}
+void RegisterForkHandlers() {
+  pthread_atfork(LockGuard, UnlockGuard, UnlockGuard);
+}
+
+OSSyncInfo* RegistryLock(const char* name) {
+  pthread_once(&g_atforkOnce, RegisterForkHandlers);
+  zkvqat::MutexGuard guard(g_registryLockGuard);
+  if (g_registryLockName != nullptr && std::strcmp(g_registryLockName, name) == 0)
+    return g_registryLock;
+  SUPTMiscFileLockDestroy(g_registryLock);
+  std::free(g_registryLockName);
+  g_registryLock = nullptr;
+  g_registryLockName = nullptr;
+  const size_t size = std::strlen(name) + 1;
+  auto copy = zkvqat::HeapPtr<char>::allocate(size);
+  if (!copy) return nullptr;
+  std::memcpy(copy.get(), name, size);
+  g_registryLock = SUPTMiscFileLockCreate(name);
+  if (g_registryLock != nullptr) g_registryLockName = copy.release();
+  return g_registryLock;
+}
 
 // The highest key the registry records, read the way the engine's readers
 // see the file: the key text of every line of the numeric section (as an
@@ -64,7 +119,7 @@ class HeldFileLock {
 bool FindHighestKey(const char* path, uint32_t& highest, bool& any) {
   highest = 0;
   any = false;
-  HeldFileLock fileLock(path);
+  HeldFileLock fileLock(SUPTMiscFileLockCreate(path), true);
   if (!fileLock.held()) return false;
   zkvqat::FileCloser fp(std::fopen(path, "r"));
   zkvqat::IniLineReader reader;
@@ -99,6 +154,15 @@ bool FindHighestKey(const char* path, uint32_t& highest, bool& any) {
   return !std::ferror(fp.get());
 }
 
+// Reads the key of a name: SM_STATUS_SUCCESS with key, or the reader's
+// failure.
+int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
+  uint32_t size = sizeof key;
+  const uint32_t noKey = 0;
+  return ReadINIPathFileValue(kNameSection, name, INI_VALUE_TYPE_U32, &key, &size, &noKey,
+                              sizeof noKey, path, 1);
+}
+
 // The key for a name the registry does not hold yet, or 0.
 uint32_t NextKey(int32_t lookup, const char* path) {
   // No registry yet: the first key.
@@ -117,15 +181,11 @@ extern "C" {
 
 int32_t GetUniqueKeyFromStr(const char* pName) {
   if (pName == nullptr || p_gIPCINISemLockName == nullptr) return 0;
-  HeldFileLock registryLock(p_gIPCINISemLockName);
+  HeldFileLock registryLock(RegistryLock(p_gIPCINISemLockName), false);
   if (!registryLock.held()) return 0;
   const char* path = p_gIPCINIPathFileName;
-
   uint32_t key = 0;
-  uint32_t size = sizeof key;
-  const uint32_t noKey = 0;
-  const int32_t lookup = ReadINIPathFileValue(kNameSection, pName, INI_VALUE_TYPE_U32, &key, &size,
-                                              &noKey, sizeof noKey, path, 1);
+  const int32_t lookup = ReadKey(pName, path, key);
   if (lookup == SM_STATUS_SUCCESS) return static_cast<int32_t>(key);
 
   key = NextKey(lookup, path);

@@ -27,6 +27,7 @@
 
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/pstore.h>
+#include <zkvqat/suptmisc.h>
 
 #include "support/child.hpp"
 #include "support/ipc_objects.hpp"
@@ -228,6 +229,36 @@ TEST_F(Registry, ARegistryThatCannotBeReadGivesNoKey) {
   WriteFile(RegistryPath(box_), "[broken\n" + ReadFile(RegistryPath(box_)));
   EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpB"), 0);
   EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpA"), 0);
+}
+
+// The registry lock is kept between lookups; after a detach and an attach
+// with another IPC directory, keys come from that directory's registry
+// under its lock.
+TEST(RegistryAttach, FollowsTheIpcDirectoryAcrossAttaches) {
+  Sandbox first;
+  ASSERT_EQ(OSSyncInfoAttach(), 1);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpA"), 300001);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpB"), 300002);
+  OSSyncInfoDetach();
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpA"), 0);
+
+  Sandbox second;
+  ASSERT_TRUE(second.Attach());
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpB"), 300001);
+  EXPECT_EQ(Lookup(second, kNameSection, "zksupsmpB"), "300001");
+  EXPECT_EQ(Lookup(second, kNameSection, "zksupsmpA"), "");
+  // Another process waits for this directory's registry lock.
+  OSSyncInfo* lock = SUPTMiscFileLockCreate(p_gIPCINISemLockName);
+  ASSERT_NE(lock, nullptr);
+  ASSERT_EQ(SUPTMiscFileLock(lock, 1), 1);
+  EXPECT_TRUE(ExitedCleanly(RunInChild([] {
+    OSSyncInfo* other = SUPTMiscFileLockCreate(p_gIPCINISemLockName);
+    CHILD_CHECK(other != nullptr && SUPTMiscFileLock(other, 0) == 0);
+    return 0;
+  })));
+  SUPTMiscFileUnLock(lock);
+  SUPTMiscFileLockDestroy(lock);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpC"), 300002);
 }
 
 TEST(RegistryUnattached, GivesNoKey) {
