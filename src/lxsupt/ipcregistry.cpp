@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "internal/fileio.hpp"
 #include "internal/heap.hpp"
@@ -76,8 +77,10 @@ class HeldFileLock {
 // have changed (a detach, then an attach with another IPC directory).
 // Attach and detach run while no other thread uses named objects, so only
 // the first lookup after them changes it; the mutex covers threads meeting
-// there.  The handle is one of the file locks of its name, shared with any
-// other user of that name in the process.
+// there, and is held only around the two pointers (file locks are made and
+// destroyed outside it, as they take locks of their own).  The handle is one
+// of the file locks of its name, shared with any other user of that name in
+// the process.
 pthread_mutex_t g_registryLockGuard = PTHREAD_MUTEX_INITIALIZER;
 OSSyncInfo* g_registryLock = nullptr;
 char* g_registryLockName = nullptr;
@@ -93,22 +96,38 @@ void RegisterForkHandlers() {
   pthread_atfork(LockGuard, UnlockGuard, UnlockGuard);
 }
 
+// With the guard held: the kept lock when it was made for name, else null.
+OSSyncInfo* KeptLockFor(const char* name) {
+  if (g_registryLockName == nullptr || std::strcmp(g_registryLockName, name) != 0) return nullptr;
+  return g_registryLock;
+}
+
 OSSyncInfo* RegistryLock(const char* name) {
   pthread_once(&g_atforkOnce, RegisterForkHandlers);
-  zkvqat::MutexGuard guard(g_registryLockGuard);
-  if (g_registryLockName != nullptr && std::strcmp(g_registryLockName, name) == 0)
-    return g_registryLock;
-  SUPTMiscFileLockDestroy(g_registryLock);
-  std::free(g_registryLockName);
-  g_registryLock = nullptr;
-  g_registryLockName = nullptr;
+  {
+    zkvqat::MutexGuard guard(g_registryLockGuard);
+    if (OSSyncInfo* kept = KeptLockFor(name)) return kept;
+  }
   const size_t size = std::strlen(name) + 1;
   auto copy = zkvqat::HeapPtr<char>::allocate(size);
   if (!copy) return nullptr;
   std::memcpy(copy.get(), name, size);
-  g_registryLock = SUPTMiscFileLockCreate(name);
-  if (g_registryLock != nullptr) g_registryLockName = copy.release();
-  return g_registryLock;
+  OSSyncInfo* fresh = SUPTMiscFileLockCreate(name);
+  if (fresh == nullptr) return nullptr;
+  OSSyncInfo* unused = fresh;
+  OSSyncInfo* lock = nullptr;
+  {
+    zkvqat::MutexGuard guard(g_registryLockGuard);
+    lock = KeptLockFor(name);
+    if (lock == nullptr) {
+      // The lock of the names before, or null.
+      unused = std::exchange(g_registryLock, fresh);
+      std::free(std::exchange(g_registryLockName, copy.release()));
+      lock = fresh;
+    }
+  }
+  SUPTMiscFileLockDestroy(unused);
+  return lock;
 }
 
 // The highest key the registry records, read the way the engine's readers
