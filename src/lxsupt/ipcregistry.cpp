@@ -9,12 +9,13 @@
 // write.  File locks of one name share one handle in a process, so the lock
 // serialises this process's threads as well as other processes.
 //
-// The registry file's own lock is taken only inside the registry lock, by
-// the INI reads and writes and by the scan for the highest key.  A lookup
-// reading the file without the registry lock would, in a process whose
-// other thread waits for the registry lock, make the system take the two
-// processes for a deadlock (record locks belong to processes, not threads)
-// and fail the other process's lock.
+// The registry file's own lock is taken only while the registry lock is
+// held (by the INI reads and writes and by the scan for the highest key),
+// lookups included.  Record locks belong to processes, not threads: were a
+// thread to read the file without the registry lock while another thread of
+// its process waits for that lock, a process holding the registry lock and
+// waiting for the file would be refused as if the two processes were
+// deadlocked.
 //
 // A new name gets one more than the highest key found in either section.
 // The string section is written first, so a writer stopped between the two
