@@ -38,6 +38,8 @@ int RunHost(int argc, char** argv);
 void HelpHost(std::FILE* out);
 int RunIni(int argc, char** argv);
 void HelpIni(std::FILE* out);
+int RunIpc(int argc, char** argv);
+void HelpIpc(std::FILE* out);
 int RunKey(int argc, char** argv);
 void HelpKey(std::FILE* out);
 int RunPaths(int argc, char** argv);

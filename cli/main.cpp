@@ -14,6 +14,7 @@ namespace {
 constexpr Command kCommands[] = {
     {"host", "host name, addresses and DNS suffix of this machine", RunHost, HelpHost},
     {"ini", "read and change values of an INI file", RunIni, HelpIni, true},
+    {"ipc", "named semaphores, events and shared memory", RunIpc, HelpIpc, true},
     {"key", "the key of a name and the names derived from it", RunKey, HelpKey, true},
     {"paths", "the directories of the suite's products", RunPaths, HelpPaths},
     {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},

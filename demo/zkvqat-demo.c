@@ -8,7 +8,8 @@
  * directory.  The registry path is fixed and belongs to the machine, so the
  * demo first moves into private namespaces (a user namespace when not root,
  * then a mount namespace whose /etc is an overlay with its writes in a
- * private tmpfs) and only then writes its own registry and installation.
+ * private tmpfs, and an IPC namespace for its System V semaphores and
+ * shared memory) and only then writes its own registry and installation.
  * Nothing it writes is seen outside the process, and nothing remains when it
  * ends.  Where the namespaces cannot be had, it skips that part.
  */
@@ -21,6 +22,7 @@
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <zkvqat/cichar.h>
@@ -288,7 +290,7 @@ static int enter_user_namespace(void) {
  * machine's /etc is still the one in use. */
 static int enter_private_etc(void) {
   if (geteuid() != 0 && !enter_user_namespace()) return 0;
-  if (unshare(CLONE_NEWNS) != 0) return skip("unshare(mount namespace)");
+  if (unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0) return skip("unshare(mount and IPC namespaces)");
   /* Without this a mount below could propagate back to the machine's tree. */
   if (mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0) return skip("make / private");
   if (mount("zkvqat-demo", SCRATCH, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
@@ -474,6 +476,71 @@ static int demo_mutex(void) {
   return locked != SM_STATUS_SUCCESS || unlocked != SM_STATUS_SUCCESS;
 }
 
+/* One of the two counting processes: waits for the start event, then adds
+ * to the counter in the shared area, each addition under the semaphore. */
+#define DEMO_ROUNDS 5000
+static int count_in_child(void) {
+  OSSyncInfo* area = SMSharedMemOpen("zkvqat-demo counter");
+  OSSyncInfo* lock = SMSemaphoreOpen("zkvqat-demo counter lock");
+  OSSyncInfo* start = SMEventOpen("zkvqat-demo start");
+  if (area == NULL || lock == NULL || start == NULL) return 1;
+  volatile uint32_t* counter = (volatile uint32_t*)SMSharedMemGetAddressPtr(area);
+  if (SMEventWait(start, 0xFFFFFFFFu) != SM_STATUS_SUCCESS) return 2;
+  for (int i = 0; i < DEMO_ROUNDS; ++i) {
+    if (SMSemaphoreAcquireWait(lock, 0xFFFFFFFFu) != SM_STATUS_SUCCESS) return 3;
+    uint32_t seen = *counter;
+    if (i % 64 == 0) sched_yield(); /* invites the other process in: the semaphore keeps it out */
+    *counter = seen + 1;
+    if (SMSemaphoreRelease(lock, 1, NULL) != SM_STATUS_SUCCESS) return 4;
+  }
+  SMEventDestroy(start);
+  SMSemaphoreDestroy(lock);
+  SMSharedMemFree(area);
+  return 0;
+}
+
+/* Named shared memory, a named semaphore and a manual-reset event shared by
+ * two processes: a counter both add to, started together. */
+static int demo_counter(void) {
+  OSSyncInfo* area = SMSharedMemCreate("zkvqat-demo counter", sizeof(uint32_t));
+  OSSyncInfo* lock = SMSemaphoreCreate("zkvqat-demo counter lock", 1);
+  OSSyncInfo* start = SMEventCreate("zkvqat-demo start", 1, 0);
+  int failures = 0;
+  if (area == NULL || lock == NULL || start == NULL) {
+    fprintf(stderr, "zkvqat-demo: cannot create the shared counter, its semaphore or its event\n");
+    failures = 1;
+  } else {
+    volatile uint32_t* counter = (volatile uint32_t*)SMSharedMemGetAddressPtr(area);
+    pid_t workers[2];
+    printf(
+        "counter:   shared memory \"zkvqat-demo counter\" (key %d), semaphore (key %d), "
+        "manual-reset event (key %d)\n",
+        (int)GetUniqueKeyFromStr(area->pName), (int)GetUniqueKeyFromStr(lock->pName),
+        (int)GetUniqueKeyFromStr(start->pName));
+    fflush(NULL);
+    for (int i = 0; i < 2; ++i) {
+      workers[i] = fork();
+      if (workers[i] == 0) _exit(count_in_child());
+    }
+    if (workers[0] < 0 || workers[1] < 0) failures = 1;
+    usleep(20 * 1000); /* both wait on the event now: one set starts them together */
+    if (SMEventSet(start) != SM_STATUS_SUCCESS) failures = 1;
+    for (int i = 0; i < 2; ++i) {
+      int status = 0;
+      if (workers[i] > 0 && (waitpid(workers[i], &status, 0) != workers[i] || !WIFEXITED(status) ||
+                             WEXITSTATUS(status) != 0))
+        failures = 1;
+    }
+    printf("           2 processes added %d each under the semaphore: final count %u\n",
+           DEMO_ROUNDS, (unsigned)*counter);
+    if (*counter != 2 * DEMO_ROUNDS) failures = 1;
+  }
+  SMEventDestroy(start);
+  SMSemaphoreDestroy(lock);
+  SMSharedMemFree(area);
+  return failures;
+}
+
 static int demo_ini(void) {
   const char* path = VARDATA "/demo.ini";
   static const char* const keys[][2] = {{"greeting", "hello"}, {"answer", "42"}};
@@ -518,7 +585,7 @@ static int demo_installation(void) {
     return 1;
   }
   printf("ipc:       attached, IPC directory %s\n", p_gIPCPathName);
-  int failures = demo_mutex() + demo_ini();
+  int failures = demo_mutex() + demo_counter() + demo_ini();
   if (InstallPathCacheAttach()) {
     failures += demo_paths() + demo_typed_ini();
     InstallPathCacheDetach();

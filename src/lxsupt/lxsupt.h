@@ -1,6 +1,7 @@
 /*
  * lxsupt.h - Linux operating-system services: threads, libraries, critical
- * sections, process services.
+ * sections, process services, and mutexes, semaphores, events and shared
+ * memory that can be named and shared between processes.
  *
  * Handles are pointers to records the library allocates; the matching Stop,
  * UnLoad or Delete call releases them.  A null handle always means failure.
@@ -206,6 +207,27 @@ typedef struct OSSyncMutexFields {
   pthread_mutex_t* pLocalMutex; /* named: serialises this process's threads; unnamed: null */
 } OSSyncMutexFields;
 
+/* Fields of a counting semaphore record (kind OSSYNC_SEMAPHORE). */
+typedef struct OSSyncSemaphoreFields {
+  int32_t semID;      /* the System V semaphore set (of one semaphore) */
+  uint16_t isCreator; /* 1 from OSSemaphoreCreate: its Destroy removes the semaphore */
+} OSSyncSemaphoreFields;
+
+/* Fields of an event record (kind OSSYNC_EVENT). */
+typedef struct OSSyncEventFields {
+  int32_t semID;          /* the System V semaphore set; signalled while its value is above 0 */
+  uint16_t isCreator;     /* 1 from OSEventCreate: its Destroy removes the semaphore */
+  uint16_t isManualReset; /* 1: a wait leaves the event signalled */
+} OSSyncEventFields;
+
+/* Fields of a shared-memory record (kind OSSYNC_SHAREDMEM). */
+typedef struct OSSyncSharedMemFields {
+  void* pAddress;   /* where the segment is attached here; null after OSSharedMemFree */
+  int32_t semID;    /* the guard semaphore (same key as the segment) */
+  int32_t shmID;    /* the System V segment, -1 once removed */
+  uint16_t isOwner; /* 1 when this handle made the segment: its Free removes segment and guard */
+} OSSyncSharedMemFields;
+
 /*
  * The record behind every mutex, semaphore, event, shared-memory and
  * reader/writer-lock handle: one heap block holding the record and, right
@@ -219,6 +241,9 @@ typedef struct OSSyncInfo {
   char* pName;       /* the derived name after the record, or null when unnamed */
   union {
     OSSyncMutexFields mutex;
+    OSSyncSemaphoreFields sem;
+    OSSyncEventFields event;
+    OSSyncSharedMemFields shm;
   } u;
 } OSSyncInfo;
 
@@ -310,6 +335,129 @@ ZKVQAT_API void OSMutexDestroy(OSSyncInfo* pSyncInfo);
  */
 ZKVQAT_API OSSyncInfo* OSRWLCreate(const char* pName, size_t recordSize);
 ZKVQAT_API void OSRWLDestroy(OSSyncInfo* pSyncInfo);
+
+/* ---- Name-to-key registry and System V semaphores ------------------------ */
+
+/*
+ * The name-to-key registry p_gIPCINIPathFileName gives every derived object
+ * name a System V key, the same in every process and across restarts.  Its
+ * section "Unique String Name Key Section" maps the name to its key
+ * (unsigned decimal), "Unique Numeric Value Key Section" the key's decimal
+ * text back to the name.  Keys start at 300001 and are never reused or
+ * removed; a name's semaphore and segment share its key.
+ *
+ * GetUniqueKeyFromStr returns the key of pName, registering it with a key
+ * above every key of both sections when it is new, or 0 when the registry
+ * cannot be locked, read or written (a key that could not be recorded is
+ * never handed out).  Lookups are serialised between processes by the file
+ * lock p_gIPCINISemLockName and between the threads of a process as well.
+ */
+ZKVQAT_API int32_t GetUniqueKeyFromStr(const char* pName);
+
+/*
+ * Sets of one System V semaphore, with permission bits 0660.  Identifiers
+ * are never 0: 0 means none or failure.  OpenSemaphore finds the set of a
+ * key.  CreateSemaphore makes it with the value given (key 0: a private
+ * set), or returns the existing set of the key with its value unchanged.
+ * DestroySemaphore removes a set for every process (0 is ignored).
+ *
+ * WaitForSemaphore takes 1 from the value: 0, SM_STATUS_TIMEOUT, or -1 on
+ * failure (identifier 0, a removed set: a bounded wait gives up at once
+ * when the set is gone, and only a value of 0 or an interrupted try counts
+ * as busy).  Timeouts as for OSMutexLock.  WaitForSemaphoreUndo takes it so
+ * that the system gives it back when the process ends.  ReleaseSemaphore
+ * adds 1 (0 or -1; -1 also when the value would pass 32767).
+ * ResetSemaphore sets the value to 0 and returns 0 (-1 for identifier 0).
+ */
+ZKVQAT_API int32_t OpenSemaphore(int32_t key);
+ZKVQAT_API int32_t CreateSemaphore(int32_t key, int32_t value);
+ZKVQAT_API void DestroySemaphore(int32_t semID);
+ZKVQAT_API int32_t WaitForSemaphore(int32_t semID, uint32_t timeout);
+ZKVQAT_API int32_t WaitForSemaphoreUndo(int32_t semID, uint32_t timeout);
+ZKVQAT_API int32_t ReleaseSemaphore(int32_t semID);
+ZKVQAT_API int32_t ResetSemaphore(int32_t semID);
+
+/* ---- Counting semaphores -------------------------------------------------- */
+
+/* The largest value of a semaphore. */
+#define OS_SEMAPHORE_MAX_COUNT 32767
+
+/*
+ * A named semaphore is the System V semaphore of its name's key, shared by
+ * every process that names it; a null name makes a private one, usable only
+ * through its handle.  OSSemaphoreCreate gives null for a count above 32767
+ * (a negative count starts the semaphore at 0); a name whose semaphore
+ * exists gives a creator handle on it, its value unchanged.  OSSemaphoreOpen
+ * needs the semaphore to exist (the name is registered all the same).
+ * Destroying a creator handle removes the semaphore for every process; an
+ * opened handle leaves it.
+ *
+ * OSSemaphoreAcquireWait takes 1: 0, SM_STATUS_TIMEOUT or -1.
+ * OSSemaphoreRelease adds count (negative counts take away, never waiting)
+ * in one operation; when pPrevCount is not null it first receives the value
+ * before.  0; SM_STATUS_BUFFER_TOO_SMALL when the value would pass 32767
+ * (nothing changes); -1 when the system refuses (a negative count larger
+ * than the value); SM_STATUS_INVALID_PARAMETER for a count above 32767.
+ * Both give SM_STATUS_INVALID_PARAMETER for a null handle and
+ * SM_STATUS_BAD_OBJECT for a handle of another kind; Destroy ignores both.
+ */
+ZKVQAT_API OSSyncInfo* OSSemaphoreCreate(const char* pName, int32_t initialCount);
+ZKVQAT_API OSSyncInfo* OSSemaphoreOpen(const char* pName);
+ZKVQAT_API int32_t OSSemaphoreAcquireWait(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t OSSemaphoreRelease(OSSyncInfo* pSyncInfo, int32_t count, int32_t* pPrevCount);
+ZKVQAT_API void OSSemaphoreDestroy(OSSyncInfo* pSyncInfo);
+
+/* ---- Events ----------------------------------------------------------------- */
+
+/*
+ * An event is a System V semaphore of value 1 (signalled) or 0.  Waiting on
+ * an automatic-reset event takes the signal; on a manual-reset event it
+ * leaves the event signalled until OSEventReset.  OSEventSet and
+ * OSEventPulse signal it (several sets before one wait release one
+ * waiter).  The manual-reset property is shared through a lock, held by the
+ * creating process, on record semID of ".sharedipc": OSEventOpen sees it
+ * (and the creating process knows its own), so an event whose creator ended
+ * opens as automatic-reset.  A manual-reset create fails when ".sharedipc"
+ * cannot be used.  Names, creator handles and Destroy as for semaphores;
+ * destroying the creating process's last manual-reset creator handle of an
+ * event releases its marker.
+ *
+ * OSEventWait returns 0, SM_STATUS_TIMEOUT or -1; OSEventSet, OSEventReset
+ * and OSEventPulse 0 or -1; all SM_STATUS_INVALID_PARAMETER for a null
+ * handle and SM_STATUS_BAD_OBJECT for a handle of another kind.
+ */
+ZKVQAT_API OSSyncInfo* OSEventCreate(const char* pName, uint16_t manualReset,
+                                     uint16_t initialState);
+ZKVQAT_API OSSyncInfo* OSEventOpen(const char* pName);
+ZKVQAT_API int32_t OSEventWait(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t OSEventSet(OSSyncInfo* pSyncInfo);
+ZKVQAT_API int32_t OSEventReset(OSSyncInfo* pSyncInfo);
+ZKVQAT_API int32_t OSEventPulse(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void OSEventDestroy(OSSyncInfo* pSyncInfo);
+
+/* ---- Named shared memory ---------------------------------------------------- */
+
+/*
+ * A named area is the System V segment of its name's key, with a guard: the
+ * semaphore of the same key, which the creating process holds (0) and the
+ * system gives back (1) when that process ends.  Segments are made with
+ * permission bits 0660; there is no unnamed shared memory.
+ *
+ * OSSharedMemCreate makes and attaches a zero-filled segment of size bytes
+ * and takes the guard.  It gives null while a live creator holds the guard;
+ * an area whose creator ended (orphaned) is taken over with its contents
+ * when it holds at least size bytes (the handle is then no owner).
+ * OSSharedMemOpen attaches the segment of a live creator (the size is known
+ * by agreement); null for no segment or an orphaned one.  OSSharedMemFree
+ * detaches; an owner handle also removes the segment (the system destroys
+ * it after the last detach) and the guard.  The memory itself is not
+ * synchronised.  OSSharedMemGetAddressPtr returns the address, or null for
+ * a null handle or one of another kind.
+ */
+ZKVQAT_API OSSyncInfo* OSSharedMemCreate(const char* pName, uint32_t size);
+ZKVQAT_API OSSyncInfo* OSSharedMemOpen(const char* pName);
+ZKVQAT_API void* OSSharedMemGetAddressPtr(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void OSSharedMemFree(OSSyncInfo* pSyncInfo);
 
 ZKVQAT_END_DECLS
 

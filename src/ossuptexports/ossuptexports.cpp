@@ -52,6 +52,90 @@ int32_t SMLibUnLinkFromExportFN(OSLibInfo* pLibInfo, const char* pSymbolName) {
   return OSLibUnLinkFromExportFN(pLibInfo, pSymbolName);
 }
 
+OSSyncInfo* SMMutexCreate(const char* pName) {
+  return OSMutexCreate(pName);
+}
+
+OSSyncInfo* SMMutexOpen(const char* pName) {
+  return OSMutexOpen(pName);
+}
+
+int32_t SMMutexLock(OSSyncInfo* pSyncInfo, uint32_t timeout) {
+  return OSMutexLock(pSyncInfo, timeout);
+}
+
+int32_t SMMutexUnLock(OSSyncInfo* pSyncInfo) {
+  return OSMutexUnLock(pSyncInfo);
+}
+
+void SMMutexDestroy(OSSyncInfo* pSyncInfo) {
+  OSMutexDestroy(pSyncInfo);
+}
+
+OSSyncInfo* SMSemaphoreCreate(const char* pName, int32_t initialCount) {
+  return OSSemaphoreCreate(pName, initialCount);
+}
+
+OSSyncInfo* SMSemaphoreOpen(const char* pName) {
+  return OSSemaphoreOpen(pName);
+}
+
+int32_t SMSemaphoreAcquireWait(OSSyncInfo* pSyncInfo, uint32_t timeout) {
+  return OSSemaphoreAcquireWait(pSyncInfo, timeout);
+}
+
+int32_t SMSemaphoreRelease(OSSyncInfo* pSyncInfo, int32_t count, int32_t* pPrevCount) {
+  return OSSemaphoreRelease(pSyncInfo, count, pPrevCount);
+}
+
+void SMSemaphoreDestroy(OSSyncInfo* pSyncInfo) {
+  OSSemaphoreDestroy(pSyncInfo);
+}
+
+OSSyncInfo* SMSharedMemCreate(const char* pName, uint32_t size) {
+  return OSSharedMemCreate(pName, size);
+}
+
+OSSyncInfo* SMSharedMemOpen(const char* pName) {
+  return OSSharedMemOpen(pName);
+}
+
+void* SMSharedMemGetAddressPtr(OSSyncInfo* pSyncInfo) {
+  return OSSharedMemGetAddressPtr(pSyncInfo);
+}
+
+void SMSharedMemFree(OSSyncInfo* pSyncInfo) {
+  OSSharedMemFree(pSyncInfo);
+}
+
+OSSyncInfo* SMEventCreate(const char* pName, uint16_t manualReset, uint16_t initialState) {
+  return OSEventCreate(pName, manualReset, initialState);
+}
+
+OSSyncInfo* SMEventOpen(const char* pName) {
+  return OSEventOpen(pName);
+}
+
+int32_t SMEventWait(OSSyncInfo* pSyncInfo, uint32_t timeout) {
+  return OSEventWait(pSyncInfo, timeout);
+}
+
+int32_t SMEventSet(OSSyncInfo* pSyncInfo) {
+  return OSEventSet(pSyncInfo);
+}
+
+int32_t SMEventReset(OSSyncInfo* pSyncInfo) {
+  return OSEventReset(pSyncInfo);
+}
+
+int32_t SMEventPulse(OSSyncInfo* pSyncInfo) {
+  return OSEventPulse(pSyncInfo);
+}
+
+void SMEventDestroy(OSSyncInfo* pSyncInfo) {
+  OSEventDestroy(pSyncInfo);
+}
+
 int32_t SMkbhit(void) {
   return OSkbhit();
 }

@@ -37,6 +37,34 @@ ZKVQAT_API int32_t SMLibUnLoad(OSLibInfo* pLibInfo);
 ZKVQAT_API void* SMLibLinkToExportFN(OSLibInfo* pLibInfo, const char* pSymbolName);
 ZKVQAT_API int32_t SMLibUnLinkFromExportFN(OSLibInfo* pLibInfo, const char* pSymbolName);
 
+/* ---- Mutexes, semaphores, events and shared memory ----------------------- */
+
+ZKVQAT_API OSSyncInfo* SMMutexCreate(const char* pName);
+ZKVQAT_API OSSyncInfo* SMMutexOpen(const char* pName);
+ZKVQAT_API int32_t SMMutexLock(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t SMMutexUnLock(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void SMMutexDestroy(OSSyncInfo* pSyncInfo);
+
+ZKVQAT_API OSSyncInfo* SMSemaphoreCreate(const char* pName, int32_t initialCount);
+ZKVQAT_API OSSyncInfo* SMSemaphoreOpen(const char* pName);
+ZKVQAT_API int32_t SMSemaphoreAcquireWait(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t SMSemaphoreRelease(OSSyncInfo* pSyncInfo, int32_t count, int32_t* pPrevCount);
+ZKVQAT_API void SMSemaphoreDestroy(OSSyncInfo* pSyncInfo);
+
+ZKVQAT_API OSSyncInfo* SMSharedMemCreate(const char* pName, uint32_t size);
+ZKVQAT_API OSSyncInfo* SMSharedMemOpen(const char* pName);
+ZKVQAT_API void* SMSharedMemGetAddressPtr(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void SMSharedMemFree(OSSyncInfo* pSyncInfo);
+
+ZKVQAT_API OSSyncInfo* SMEventCreate(const char* pName, uint16_t manualReset,
+                                     uint16_t initialState);
+ZKVQAT_API OSSyncInfo* SMEventOpen(const char* pName);
+ZKVQAT_API int32_t SMEventWait(OSSyncInfo* pSyncInfo, uint32_t timeout);
+ZKVQAT_API int32_t SMEventSet(OSSyncInfo* pSyncInfo);
+ZKVQAT_API int32_t SMEventReset(OSSyncInfo* pSyncInfo);
+ZKVQAT_API int32_t SMEventPulse(OSSyncInfo* pSyncInfo);
+ZKVQAT_API void SMEventDestroy(OSSyncInfo* pSyncInfo);
+
 /* ---- Process services --------------------------------------------------- */
 
 ZKVQAT_API int32_t SMkbhit(void);
