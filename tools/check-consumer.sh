@@ -34,18 +34,4 @@ if [ -f "$build/share/zkvqat/pci.tbl" ]; then
     { echo "zkvqat pci cannot look up $vendor $device in the installed table"; exit 1; }
 fi
 
-# 1. CMake package.
-tc=""
-[ -n "$toolchain" ] && tc="-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-cmake -S "$src" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" $tc \
-  -DCMAKE_C_FLAGS="$cflags" >"$work/cmake-configure.log"
-cmake --build "$work/cmake-build" >"$work/cmake-build.log"
-LD_LIBRARY_PATH=$libdir "$work/cmake-build/zkvqat-consumer"
-
-# 2. pkg-config.
-pcdir=$libdir/pkgconfig
-flags=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --cflags --libs zkvqat)
-# shellcheck disable=SC2086
-$cc $cflags -std=c99 -Wall -Werror -o "$work/pc-consumer" "$src/consumer.c" $flags
-LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
-echo "consumer built and ran through find_package and pkg-config"
+sh "$(dirname "$0")/build-consumer.sh" "$prefix" "$libdir" "$src" "$work" "$toolchain" "$cc" "$cflags"
