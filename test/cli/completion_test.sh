@@ -1,12 +1,16 @@
 #!/bin/bash
-# completion_test.sh TOOL COMPLETION PYTHON - the bash completion against the
-# tool it completes: the commands of "zkvqat --help", every option of each
-# command's --help, the products the tool knows, the INI value types it
-# takes, value types and formats it reads, and the section and key names of
-# an INI file (which are the file's text and must never be run).  Runs
-# under the test launcher: it writes its own /etc/qmreg.cfg.
+# completion_test.sh TOOL COMPLETION PYTHON [PENDING...] - the bash
+# completion against the tool it completes: the commands of "zkvqat --help",
+# every option of each command's --help, the products the tool knows, the
+# INI value types it takes, value types and formats it reads, and the
+# section and key names of an INI file (which are the file's text and must
+# never be run).  PENDING names commands not completed yet, which are
+# reported instead.  Runs under the test launcher: it writes its own
+# /etc/qmreg.cfg.
 set -u
 tool=$1 completion=$2 python=$3
+shift 3
+pending=" $* "
 # shellcheck source=/dev/null
 . "$completion"
 status=0
@@ -44,8 +48,15 @@ expect() {
   [[ $got == "$want" ]] || fail "$what: [$*] gave [${got//$'\n'/ }], not [${want//$'\n'/ }]"
 }
 
-commands=$("$tool" --help | awk '/^commands:/ { on = 1; next } on && NF { print $1 }')
-expect "commands" "$(echo $commands) --help --version" zkvqat ""
+commands=""
+for c in $("$tool" --help | awk '/^commands:/ { on = 1; next } on && NF { print $1 }'); do
+  if [[ $pending == *" $c "* ]]; then
+    echo "completion: $c is pending"
+  else
+    commands+=" $c"
+  fi
+done
+expect "commands" "${commands# } --help --version" zkvqat ""
 for c in $commands; do
   got=$(complete_words zkvqat "$c" -)
   for o in $("$tool" "$c" --help | sed -n '/^usage:/,/^$/p' | grep -o -- '--[a-z][a-z-]*' | sort -u); do

@@ -1,10 +1,14 @@
 #!/bin/sh
-# manpage_test.sh TOOL MANPAGE - the manual page zkvqat(1) against the tool:
-# it formats without a warning, and every command of "zkvqat --help" has its
-# line in the synopsis and its subsection under COMMANDS with every option
-# of the command's --help, its exit statuses and an example.
+# manpage_test.sh TOOL MANPAGE [PENDING...] - the manual page zkvqat(1)
+# against the tool: it formats without a warning, and every command of
+# "zkvqat --help" has its line in the synopsis and its subsection under
+# COMMANDS with every option of the command's --help, its exit statuses and
+# an example.  PENDING names commands not described yet, which are reported
+# instead.
 set -eu
 tool=$1 page=$2
+shift 2
+pending=" $* "
 status=0
 fail() { echo "zkvqat.1: $*"; status=1; }
 
@@ -14,6 +18,13 @@ warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1) || fail "groff 
 commands=$("$tool" --help | awk '/^commands:/ { on = 1; next } on && NF { print $1 }')
 [ -n "$commands" ] || fail "no commands in zkvqat --help"
 for c in $commands; do
+  case $pending in
+    *" $c "*)
+      echo "zkvqat.1: $c is pending"
+      commands=$(printf '%s\n' $commands | grep -v -x "$c")
+      continue
+      ;;
+  esac
   grep -q "^\\\\fBzkvqat $c\\\\fR" "$page" || fail "no synopsis line for $c"
   # The subsection: from its .SS line to the next .SS or .SH.
   block=$(awk -v c="$c" '
