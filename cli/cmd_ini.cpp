@@ -43,6 +43,7 @@
 #include <zkvqat/vqatsuptmod.h>
 
 #include "command.hpp"
+#include "json.hpp"
 #include "session.hpp"
 
 namespace zkvqat_cli {
@@ -81,6 +82,7 @@ struct Args {
   const char* key = nullptr;
   const char* value = nullptr;
   uint16_t wait = 1;
+  bool json = false;  // sections and keys: a JSON array of the names
 };
 
 // Explains a status of the engine on standard error, naming the file,
@@ -152,16 +154,24 @@ int32_t Read(const Args& a, const char* section, const char* key, std::vector<ch
   }
 }
 
-// Prints a list of zero-terminated names, one per line.  The size says where
-// the list ends, so an empty name (the section "[]") does not cut it short.
-void PrintList(const std::vector<char>& list, uint32_t size) {
+// Prints a list of zero-terminated names, one per line or as a JSON array.
+// The size says where the list ends, so an empty name (the section "[]")
+// does not cut it short.  Size 0 is an empty list: nothing, or [] as JSON.
+void PrintList(const Args& a, const std::vector<char>& list, uint32_t size) {
+  if (a.json) std::fputc('[', stdout);
   size_t i = 0;
   while (i + 1 < size && i < list.size()) {
     const std::string_view name(&list[i]);
-    std::fwrite(name.data(), 1, name.size(), stdout);
-    std::fputc('\n', stdout);
+    if (a.json) {
+      if (i > 0) std::fputs(", ", stdout);
+      JsonString(stdout, name);
+    } else {
+      std::fwrite(name.data(), 1, name.size(), stdout);
+      std::fputc('\n', stdout);
+    }
     i += name.size() + 1;
   }
+  if (a.json) std::fputs("]\n", stdout);
 }
 
 // Text the engine would write as it stands but that would read back as
@@ -247,9 +257,11 @@ int Sections(const Args& a) {
   std::vector<char> buf;
   uint32_t size = 0;
   const int32_t status = Read(a, nullptr, nullptr, buf, size);
-  if (status == SM_STATUS_END_OF_FILE) return kExitOk;  // a file without sections
-  if (status != SM_STATUS_SUCCESS) return Report(status, a, "read");
-  PrintList(buf, size);
+  if (status == SM_STATUS_END_OF_FILE)
+    size = 0;  // a file without sections
+  else if (status != SM_STATUS_SUCCESS)
+    return Report(status, a, "read");
+  PrintList(a, buf, size);
   return kExitOk;
 }
 
@@ -257,9 +269,11 @@ int Keys(const Args& a) {
   std::vector<char> buf;
   uint32_t size = 0;
   const int32_t status = Read(a, a.section, nullptr, buf, size);
-  if (status == SM_STATUS_KEY_NOT_FOUND) return kExitOk;  // the section holds no key
-  if (status != SM_STATUS_SUCCESS) return Report(status, a, "read");
-  PrintList(buf, size);
+  if (status == SM_STATUS_KEY_NOT_FOUND)
+    size = 0;  // the section holds no key
+  else if (status != SM_STATUS_SUCCESS)
+    return Report(status, a, "read");
+  PrintList(a, buf, size);
   return kExitOk;
 }
 
@@ -497,6 +511,10 @@ int RunIni(int argc, char** argv) {
       a.wait = 0;
       continue;
     }
+    if (std::strcmp(argv[i], "--json") == 0) {
+      a.json = true;
+      continue;
+    }
     if (std::strcmp(argv[i], "--type") == 0 || std::strncmp(argv[i], "--type=", 7) == 0) {
       const char* name = argv[i][6] == '=' ? argv[i] + 7 : (i + 1 < argc ? argv[++i] : nullptr);
       if (!name) return Fail(kExitUsage, kName, "--type needs a type (%s)", kTypeList);
@@ -524,6 +542,8 @@ int RunIni(int argc, char** argv) {
     return Fail(kExitUsage, kName, "unknown action \"%s\" (see zkvqat ini --help)", actionName);
   if (a.typeGiven && action->run != Get && action->run != Set)
     return Fail(kExitUsage, kName, "--type applies to get and set only");
+  if (a.json && action->run != Sections && action->run != Keys)
+    return Fail(kExitUsage, kName, "--json applies to sections and keys only");
   const int n = argc - i;
   if (n < action->minArgs || n > action->maxArgs)
     return Fail(kExitUsage, kName, "%s: wrong number of arguments (see zkvqat ini --help)",
@@ -551,8 +571,8 @@ void HelpIni(std::FILE* out) {
       "usage: zkvqat ini [--no-wait] [--type TYPE] get FILE SECTION KEY\n"
       "       zkvqat ini [--no-wait] [--type TYPE] set FILE SECTION KEY VALUE\n"
       "       zkvqat ini [--no-wait] delete FILE SECTION [KEY]\n"
-      "       zkvqat ini [--no-wait] sections FILE\n"
-      "       zkvqat ini [--no-wait] keys FILE SECTION\n"
+      "       zkvqat ini [--no-wait] [--json] sections FILE\n"
+      "       zkvqat ini [--no-wait] [--json] keys FILE SECTION\n"
       "\n"
       "Reads and changes an INI file the way the programs of the suite do, under\n"
       "the same file lock.  A change rewrites the file into a temporary copy and\n"
@@ -567,6 +587,7 @@ void HelpIni(std::FILE* out) {
       "\n"
       "  --no-wait  fail at once when another process holds the file's lock\n"
       "             (the default waits for it)\n"
+      "  --json     sections and keys: print the names as one JSON array\n"
       "  --type TYPE  get and set the value as the programs of the suite keep a\n"
       "             value of TYPE:\n"
       "    astring  text, stored as it stands (the default)\n"

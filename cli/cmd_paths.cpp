@@ -6,7 +6,7 @@
 // path the registry does not give, and one that is not on disk, are no
 // failure of the tool: their lines say so.  The cache is attached as a host
 // attaches it, so what is shown includes the environment's overrides of the
-// install paths.
+// install paths.  With --json the same answers come as one JSON array.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <zkvqat/suptmisc.h>
 
 #include "command.hpp"
+#include "json.hpp"
 
 namespace zkvqat_cli {
 namespace {
@@ -49,37 +50,83 @@ const SUPTMiscKnownProductID* FindProduct(const char* text) {
   return nullptr;
 }
 
-// Prints one labelled line; false when the lookup failed in a way that is
-// not about the product's installation.
-bool PrintPath(const SUPTMiscKnownProductID& product, const PathType& pathType) {
+// What a lookup found; the names are those of the JSON output, and the text
+// output shows the three that are no path in brackets.
+enum class State { kFound, kNotConfigured, kMissing, kFailed };
+constexpr const char* kStateNames[] = {"found", "not configured", "does not exist",
+                                       "lookup failed"};
+
+// Looks one path up.  On kFound *path holds it, from malloc (the caller
+// frees it); a failure that is not about the product's installation is
+// reported on standard error.
+State Lookup(const SUPTMiscKnownProductID& product, const PathType& pathType, char** path) {
+  *path = nullptr;
   const auto id = static_cast<uint32_t>(product.productID);
-  std::printf("  %s:%*s", pathType.label, static_cast<int>(13 - std::strlen(pathType.label)), "");
   // A path set through the environment may be of any length: ask for the
   // size, then fetch (again if it grew meanwhile).
   uint32_t size = 0;
   int32_t status = SUPTMiscGetPathByProductIDandType(id, pathType.type, nullptr, &size);
   for (int round = 0; round < 4 && status == SM_STATUS_BUFFER_TOO_SMALL; ++round) {
-    char* path = static_cast<char*>(std::malloc(size));
-    if (path == nullptr) break;
-    status = SUPTMiscGetPathByProductIDandType(id, pathType.type, path, &size);
-    if (status == SM_STATUS_SUCCESS) std::printf("%s\n", path);
-    std::free(path);
+    std::free(*path);
+    *path = static_cast<char*>(std::malloc(size));
+    if (*path == nullptr) break;
+    status = SUPTMiscGetPathByProductIDandType(id, pathType.type, *path, &size);
+  }
+  if (status != SM_STATUS_SUCCESS) {
+    std::free(*path);
+    *path = nullptr;
   }
   switch (status) {
     case SM_STATUS_SUCCESS:
-      return true;
+      return State::kFound;
     case SM_STATUS_NOT_FOUND:
-      std::puts("(not configured)");
-      return true;
+      return State::kNotConfigured;
     case SM_STATUS_BAD_OBJECT:
-      std::puts("(does not exist)");
-      return true;
+      return State::kMissing;
     default:
-      std::puts("(lookup failed)");
       Fail(0, kName, "%s %s path: lookup failed with status %d", product.pName, pathType.label,
            static_cast<int>(status));
-      return false;
+      return State::kFailed;
   }
+}
+
+// Prints the paths of one product as a block of labelled lines, or as a
+// JSON object; false when a lookup failed.
+bool PrintProduct(const SUPTMiscKnownProductID& product, bool json) {
+  if (json) {
+    std::fputs("  {\"name\": ", stdout);
+    JsonString(stdout, product.pName);
+    std::printf(", \"id\": %d, \"paths\": [\n", static_cast<int>(product.productID));
+  } else {
+    std::printf("%s (%d)\n", product.pName, static_cast<int>(product.productID));
+  }
+  bool ok = true;
+  bool first = true;
+  for (const PathType& pathType : kPathTypes) {
+    char* path = nullptr;
+    const State state = Lookup(product, pathType, &path);
+    ok = ok && state != State::kFailed;
+    if (json) {
+      std::fputs(first ? "    {\"type\": " : ",\n    {\"type\": ", stdout);
+      JsonString(stdout, pathType.label);
+      std::fputs(", \"state\": ", stdout);
+      JsonString(stdout, kStateNames[static_cast<int>(state)]);
+      std::fputs(", \"path\": ", stdout);
+      JsonStringOrNull(stdout, path);
+      std::fputc('}', stdout);
+    } else {
+      std::printf("  %s:%*s", pathType.label, static_cast<int>(13 - std::strlen(pathType.label)),
+                  "");
+      if (path != nullptr)
+        std::printf("%s\n", path);
+      else
+        std::printf("(%s)\n", kStateNames[static_cast<int>(state)]);
+    }
+    std::free(path);
+    first = false;
+  }
+  if (json) std::fputs("\n  ]}", stdout);
+  return ok;
 }
 
 }  // namespace
@@ -87,10 +134,15 @@ bool PrintPath(const SUPTMiscKnownProductID& product, const PathType& pathType) 
 int RunPaths(int argc, char** argv) {
   const char* operand = nullptr;
   bool options = true;
+  bool json = false;
   for (int i = 0; i < argc; ++i) {
     const char* arg = argv[i];
     if (options && std::strcmp(arg, "--") == 0) {
       options = false;
+      continue;
+    }
+    if (options && std::strcmp(arg, "--json") == 0) {
+      json = true;
       continue;
     }
     // "-1" is the suite's product number, not an option.
@@ -111,20 +163,21 @@ int RunPaths(int argc, char** argv) {
   (void)InstallPathCacheAttach();
   bool ok = true;
   bool first = true;
+  if (json) std::fputs("[\n", stdout);
   for (const auto& product : pGKnownProductIDS) {
     if (only != nullptr && &product != only) continue;
-    if (!first) std::putchar('\n');
+    if (!first) std::fputs(json ? ",\n" : "\n", stdout);
     first = false;
-    std::printf("%s (%d)\n", product.pName, static_cast<int>(product.productID));
-    for (const PathType& pathType : kPathTypes) ok = PrintPath(product, pathType) && ok;
+    ok = PrintProduct(product, json) && ok;
   }
+  if (json) std::fputs("\n]\n", stdout);
   InstallPathCacheDetach();
   return ok ? kExitOk : kExitFailed;
 }
 
 void HelpPaths(std::FILE* out) {
   std::fputs(
-      "usage: zkvqat paths [PRODUCT]\n"
+      "usage: zkvqat paths [--json] [PRODUCT]\n"
       "\n"
       "Prints the directories of the suite's products as the library finds them\n"
       "(the registry /etc/qmreg.cfg and the <name>installpath environment\n"
@@ -135,6 +188,10 @@ void HelpPaths(std::FILE* out) {
       "  PRODUCT  a product's name (any case) or ID: nyro -1, kesh 33,\n"
       "           Velocore 34, mivo 44, plovik 45, Halvorsk 35; all of them\n"
       "           without it\n"
+      "  --json   print a JSON array instead, one object per product:\n"
+      "           {\"name\", \"id\", \"paths\": [{\"type\", \"state\", \"path\"}...]},\n"
+      "           state \"found\" (with the path), \"not configured\",\n"
+      "           \"does not exist\" or \"lookup failed\" (path null)\n"
       "\n"
       "Exit status: 0 shown, 1 a lookup failed otherwise, 2 bad usage or an\n"
       "unknown product.\n",

@@ -4,6 +4,11 @@
 // IDs are hexadecimal, with or without "0x", at most four digits.  Without a
 // subsystem the lookup asks for subsystem vendor and device FFFF, which
 // tables use for "no subsystem", so the device's own name comes back.
+//
+// The default table is the one installed with the tool, found relative to
+// the tool's own file as the tool finds its library: the build tree, an
+// installation moved elsewhere and the package lay the two out alike.
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <zkvqat/suptmisc.h>
 
@@ -20,8 +26,29 @@ namespace zkvqat_cli {
 namespace {
 
 constexpr const char kName[] = "pci";
-// Installed with the tool (see cli/CMakeLists.txt).
-constexpr const char kDefaultTable[] = ZKVQAT_DEFAULT_PCI_TABLE;
+// The table's path relative to the tool's directory, and where the install
+// prefix puts it (see cli/CMakeLists.txt).
+constexpr const char kTableFromTool[] = ZKVQAT_PCI_TABLE_FROM_BIN;
+constexpr const char kInstalledTable[] = ZKVQAT_INSTALLED_PCI_TABLE;
+
+// The default table beside the running tool; the configured install path
+// when the tool's own file cannot be named.  /proc/self/exe has every link
+// resolved, so ".." steps lexically out of real directories.
+const char* DefaultTable() {
+  static char table[PATH_MAX];
+  if (table[0] != '\0') return table;
+  char exe[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+  std::filesystem::path path(kInstalledTable);
+  if (n > 0 && static_cast<size_t>(n) < sizeof exe) {
+    exe[n] = '\0';
+    path = (std::filesystem::path(exe).parent_path() / kTableFromTool).lexically_normal();
+  }
+  const std::string& text = path.native();
+  if (text.size() >= sizeof table) return kInstalledTable;
+  std::memcpy(table, text.c_str(), text.size() + 1);
+  return table;
+}
 
 // Reads a 16-bit hexadecimal ID; false for anything else.
 bool ParseID(const char* text, uint16_t& id) {
@@ -49,7 +76,7 @@ bool ParseID(const char* text, uint16_t& id) {
 }  // namespace
 
 int RunPci(int argc, char** argv) {
-  const char* table = kDefaultTable;
+  const char* table = nullptr;
   const char* args[4];
   int count = 0;
   bool options = true;
@@ -71,6 +98,7 @@ int RunPci(int argc, char** argv) {
   if (count != 2 && count != 4)
     return Fail(kExitUsage, kName,
                 "expected VENDOR DEVICE [SUBVENDOR SUBDEVICE] (see zkvqat pci --help)");
+  if (table == nullptr) table = DefaultTable();
   if (table[0] == '\0') return Fail(kExitUsage, kName, "the table name is empty");
 
   static const char* const kRoles[] = {"vendor", "device", "subsystem vendor", "subsystem device"};
@@ -113,13 +141,14 @@ void HelpPci(std::FILE* out) {
                "holds for the device (the subsystem's, when one is given and known).\n"
                "IDs are hexadecimal, 1 to 4 digits, with or without 0x.\n"
                "\n"
-               "  --table FILE  the PCI device table (default %s;\n"
-               "                tools/pciids-to-table makes one from pci.ids)\n"
+               "  --table FILE  the PCI device table (tools/pciids-to-table makes one\n"
+               "                from pci.ids); by default the one installed with the\n"
+               "                tool, here %s\n"
                "\n"
                "Exit status: 0 both names found, 1 the table cannot be read or the vendor\n"
                "or device is not in it (the vendor's name is still printed when known),\n"
                "2 bad usage.\n",
-               kDefaultTable);
+               DefaultTable());
 }
 
 }  // namespace zkvqat_cli

@@ -20,8 +20,9 @@ done
 # belongs to another product and must never be installed from here.
 standin=$(find "$prefix" -name 'libzkruml*')
 [ -z "$standin" ] || { echo "test stand-in installed: $standin"; exit 1; }
-# The tool finds the installed library through its run path alone, and reads
-# the PCI device table installed with it (when the build made one).
+# The tool finds the installed library through its run path alone, and the
+# PCI device table installed with it (when the build made one) relative to
+# itself, although the tree is not at the prefix the build was configured for.
 env -u LD_LIBRARY_PATH "$prefix/bin/zkvqat" --version >/dev/null ||
   { echo "the installed zkvqat does not run"; exit 1; }
 if [ -f "$build/share/zkvqat/pci.tbl" ]; then
@@ -29,22 +30,8 @@ if [ -f "$build/share/zkvqat/pci.tbl" ]; then
   [ -f "$table" ] || { echo "PCI device table not installed"; exit 1; }
   ids=$(awk -F '\t' '$1 == "V" { v = $2 } $1 == "D" { print v, $2; exit }' "$table")
   vendor=${ids% *} device=${ids#* }
-  env -u LD_LIBRARY_PATH "$prefix/bin/zkvqat" pci --table "$table" "$vendor" "$device" >/dev/null ||
+  env -u LD_LIBRARY_PATH "$prefix/bin/zkvqat" pci "$vendor" "$device" >/dev/null ||
     { echo "zkvqat pci cannot look up $vendor $device in the installed table"; exit 1; }
 fi
 
-# 1. CMake package.
-tc=""
-[ -n "$toolchain" ] && tc="-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-cmake -S "$src" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" $tc \
-  -DCMAKE_C_FLAGS="$cflags" >"$work/cmake-configure.log"
-cmake --build "$work/cmake-build" >"$work/cmake-build.log"
-LD_LIBRARY_PATH=$libdir "$work/cmake-build/zkvqat-consumer"
-
-# 2. pkg-config.
-pcdir=$libdir/pkgconfig
-flags=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --cflags --libs zkvqat)
-# shellcheck disable=SC2086
-$cc $cflags -std=c99 -Wall -Werror -o "$work/pc-consumer" "$src/consumer.c" $flags
-LD_LIBRARY_PATH=$libdir "$work/pc-consumer"
-echo "consumer built and ran through find_package and pkg-config"
+sh "$(dirname "$0")/build-consumer.sh" "$prefix" "$libdir" "$src" "$work" "$toolchain" "$cc" "$cflags"

@@ -8,285 +8,517 @@
 
 ZKVQAT_BEGIN_DECLS
 
-/*
- * Turns a zero-terminated string into the 32 upper-case hexadecimal digits of
- * the MD5 digest of its bytes together with the terminating zero byte.  *size
- * is the capacity of key on entry and 33 on success.  Returns
- * SM_STATUS_INVALID_PARAMETER for a null argument, SM_STATUS_BUFFER_TOO_SMALL
- * with *size set to 33 (key untouched) for a capacity below 33.
+/**
+ * @defgroup suptmisc Support utilities: the registry, products and paths, keys, file locks, the PCI
+ * table
+ *
+ * `#include <zkvqat/suptmisc.h>`: the registry file /etc/qmreg.cfg and the
+ * suite's products, the install-path cache and the paths made from it, the
+ * 32-digit keys of names, the library's version, file locks, reference
+ * ticks, a record that notices a file's changes, separated-value lists and
+ * the PCI device table reader.
+ *
+ * Results handed out (values, names, paths, lists) come from malloc and are
+ * released by the caller with free.  Nothing keeps state between calls
+ * except the install-path cache, guarded by its own mutex, and the records
+ * and handles the caller holds.
+ * @{
+ */
+
+/**
+ * @brief The 32-digit key of a name: the upper-case hexadecimal digits of
+ * the MD5 digest of its bytes together with the terminating zero byte.
+ *
+ * The bytes are taken as they stand (no folding of case, encoding or
+ * separators), so the key of the empty string is the digest of the one
+ * byte 0.  Named cross-process objects are named after such keys.
+ * @param[in] str the name.
+ * @param[out] key 33 bytes or more: the digits and a terminator.
+ * @param[in,out] size the capacity of key on entry; 33 on return (also with
+ *   #SM_STATUS_BUFFER_TOO_SMALL).
+ * @retval SM_STATUS_SUCCESS the key is in key.
+ * @retval SM_STATUS_BUFFER_TOO_SMALL the capacity is below 33; key is
+ *   untouched.
+ * @retval SM_STATUS_INVALID_PARAMETER a null argument.
  */
 ZKVQAT_API int32_t SUPTMiscGetUTF8MD5KeyFromStr(const char* str, char* key, uint32_t* size);
 
-/* ---- Registry configuration file, products, path trimming --------------- */
+/**
+ * @name The registry file, products and path trimming
+ * @{
+ */
 
-/*
- * Reads a file of key=value lines (such as the registry "/etc/qmreg.cfg") and
- * returns a malloc'ed copy of the value of pKey: the text after the first "="
- * of the first line whose text before that "=" (leading blanks skipped) is
- * exactly pKey, without the blanks around it and the line feed.  Lines whose
- * first non-blank is ";" or "#" are comments; lines are read in pieces of at
- * most 8450 characters.  A missing key, a null key, a null file name or a
- * file that cannot be opened give a malloc'ed copy of pDefault, or null when
- * pDefault is null.  Null when memory runs out.  The caller frees the result.
+/**
+ * @brief The value of a key in a file of key=value lines, such as the
+ * registry /etc/qmreg.cfg.
+ *
+ * The value is the text after the first equals sign of the first line whose
+ * text before it (leading blanks skipped) is exactly the key, without the
+ * blanks around it and the line feed.  Lines whose first character other
+ * than a blank is a semicolon or a number sign are comments; lines are read
+ * in pieces of at most 8450 characters.
+ * @param[in] pFileName the file.
+ * @param[in] pKey the key.
+ * @param[in] pDefault the value for a missing key, a null key or file name,
+ *   or a file that cannot be opened; may be null.
+ * @return a copy of the value (or of the default) from malloc, released
+ *   with free; null when the default applies and is null, or when memory
+ *   runs out.
  */
 ZKVQAT_API char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char* pKey,
                                                const char* pDefault);
 
-/* One row of the product table: the product's name and its ID. */
+/** @brief One row of the product table (#pGKnownProductIDS). */
 typedef struct SUPTMiscKnownProductID {
-  const char* pName;
-  int32_t productID;
+  const char* pName; /**< The product's name, as the registry's keys spell it. */
+  int32_t productID; /**< The product's ID. */
 } SUPTMiscKnownProductID;
 
+/** The number of rows of #pGKnownProductIDS. */
 #define SUPTMISC_KNOWN_PRODUCT_COUNT 6
 
-/*
- * The suite's products, in this order: "nyro" -1 (the suite as a whole),
- * "kesh" 33, "Velocore" 34, "mivo" 44, "plovik" 45 (this library),
- * "Halvorsk" 35.  Constant.
- */
+/** @brief The suite's products, in this order: nyro -1 (the suite as a
+ *  whole), kesh 33, Velocore 34, mivo 44, plovik 45 (this library),
+ *  Halvorsk 35.  Constant. */
 ZKVQAT_API extern const SUPTMiscKnownProductID pGKnownProductIDS[SUPTMISC_KNOWN_PRODUCT_COUNT];
 
-/* The ID of the product named pProductSID (ASCII case ignored); 0 for a null
- * or unknown name. */
+/**
+ * @brief The ID of a product named in any case (ASCII).
+ * @param[in] pProductSID the name.
+ * @return the ID; 0 for a null or unknown name.
+ */
 ZKVQAT_API int32_t SUPTMiscProductSIDToID(const char* pProductSID);
-/* A malloc'ed copy of the name of product productID, spelled as in the table;
- * null for an unknown ID or when memory runs out.  The caller frees it. */
+
+/**
+ * @brief The name of a product, spelled as in the table.
+ * @param[in] productID the ID.
+ * @return a copy from malloc, released with free; null for an unknown ID or
+ *   when memory runs out.
+ */
 ZKVQAT_API char* SUPTMiscProductIDToSID(int32_t productID);
 
-/* Removes one trailing "/" from pPath in place and, when pSize is not null,
- * sets *pSize to the new length + 1.  A null or empty path, or one that does
- * not end in "/", stays as it is, and so does *pSize. */
+/**
+ * @brief Removes one trailing slash from a path, in place.
+ * @param[in,out] pPath the path; a null or empty path, or one that does not
+ *   end in a slash, stays as it is.
+ * @param[out] pSize when not null and a slash was removed: the new length +
+ *   1.
+ */
 ZKVQAT_API void SUPTMiscRemoveTrailingPathSeparator(char* pPath, uint32_t* pSize);
-/* Cuts pPath in place at its last "/" unless that is its first character (or
- * there is none) and sets *pSize to the new length + 1.  A path ending in "/"
- * loses only the empty component after it.  Nothing changes otherwise, *pSize
- * included; a null pPath or pSize is allowed. */
+
+/**
+ * @brief Cuts a path at its last slash, in place, unless that is its first
+ * character (or there is none).
+ *
+ * A path ending in a slash loses only the empty component after it.
+ * @param[in,out] pPath the path; may be null.
+ * @param[out] pSize when the path was cut: the new length + 1; may be null.
+ */
 ZKVQAT_API void SUPTMiscRemoveSubDir(char* pPath, uint32_t* pSize);
 
-/* ---- Install-path cache and per-product path names ---------------------- */
+/** @} */
 
-/*
- * The directories of one product as the cache holds them: owned (malloc'ed)
- * copies, null when absent, each with its length + 1 (0 when absent).  A
- * var-data, log or config-tool path the registry does not give is a copy of
- * the install path.
+/**
+ * @name The install-path cache and per-product path names
+ *
+ * The cache holds, for each product, the directories that the environment
+ * variable nameinstallpath (lower case tried first, then upper case) or
+ * the registry gives.  A lookup that misses rescans it once, under the
+ * cache's mutex (without one before InstallPathCacheAttach()).  The host
+ * attaches the cache after OSSyncInfoAttach() and detaches it before.
+ * @{
+ */
+
+/**
+ * @brief The directories of one product as the cache holds them.
+ *
+ * A var-data, log or config-tool path the registry does not give is a copy
+ * of the install path.
  */
 typedef struct InstallPathEntry {
-  char* pInstallPath;
-  char* pVarDataPath;
-  char* pLogPath;
-  char* pConfigToolPath;
-  uint32_t installPathSize;
-  uint32_t varDataPathSize;
-  uint32_t logPathSize;
-  uint32_t configToolPathSize;
-  int32_t productID;
+  char* pInstallPath;          /**< The install path (malloc'ed, owned by the cache), or null. */
+  char* pVarDataPath;          /**< The var-data path, or null. */
+  char* pLogPath;              /**< The log path, or null. */
+  char* pConfigToolPath;       /**< The config-tool path, or null. */
+  uint32_t installPathSize;    /**< The install path's length + 1; 0 when absent. */
+  uint32_t varDataPathSize;    /**< The var-data path's length + 1; 0 when absent. */
+  uint32_t logPathSize;        /**< The log path's length + 1; 0 when absent. */
+  uint32_t configToolPathSize; /**< The config-tool path's length + 1; 0 when absent. */
+  int32_t productID;           /**< The product's ID. */
 } InstallPathEntry;
 
-/*
- * The cache: one entry per row of pGKnownProductIDS, in its order (null while
- * no cache exists), the number of entries built, and the unnamed mutex that
- * guards lookups and rescans (null before InstallPathCacheAttach).
- */
 struct OSSyncInfo;
+/** @brief The cache: one entry per row of #pGKnownProductIDS, in its order;
+ *  null while no cache exists. */
 ZKVQAT_API extern InstallPathEntry* pGInstallPathList;
+/** @brief The number of entries of #pGInstallPathList. */
 ZKVQAT_API extern uint32_t gInstallPathListCount;
+/** @brief The unnamed mutex that guards lookups and rescans; null before
+ *  InstallPathCacheAttach() and after InstallPathCacheDetach(). */
 ZKVQAT_API extern struct OSSyncInfo* pGInstallPathListLock;
 
-/* Lookup path types beyond those of OSInitProductInstallPath: the install
- * path followed by "/log", and by "/ini". */
-#define SUPTMISC_PATH_TYPE_INSTALL 2u
-#define SUPTMISC_PATH_TYPE_VARDATA 4u
-#define SUPTMISC_PATH_TYPE_LOG 8u
-#define SUPTMISC_PATH_TYPE_CONFIGTOOL 16u
-#define SUPTMISC_PATH_TYPE_INSTALL_LOG 32u
-#define SUPTMISC_PATH_TYPE_INSTALL_INI 64u
+/* The path types of the lookups. */
+#define SUPTMISC_PATH_TYPE_INSTALL 2u      /**< The install directory. */
+#define SUPTMISC_PATH_TYPE_VARDATA 4u      /**< The variable-data directory. */
+#define SUPTMISC_PATH_TYPE_LOG 8u          /**< The log directory. */
+#define SUPTMISC_PATH_TYPE_CONFIGTOOL 16u  /**< The config-tool directory. */
+#define SUPTMISC_PATH_TYPE_INSTALL_LOG 32u /**< The install path followed by /log. */
+#define SUPTMISC_PATH_TYPE_INSTALL_INI 64u /**< The install path followed by /ini. */
 
-/* Creates the cache mutex and builds the cache: 1, or 0 when either fails. */
+/**
+ * @brief Creates the cache's mutex and builds the cache.  Called by the host
+ * once per InstallPathCacheDetach().
+ * @return 1, or 0 when either fails.
+ */
 ZKVQAT_API int32_t InstallPathCacheAttach(void);
-/* Forgets the mutex, releases the cache and destroys the mutex.  Not while
- * lookups run. */
+
+/** @brief Forgets the mutex, releases the cache and destroys the mutex.  Not
+ *  while lookups run. */
 ZKVQAT_API void InstallPathCacheDetach(void);
-/*
- * Builds the cache: for each product the install path from the environment
- * variable "<name>installpath" (lower case tried first, then upper case) or
- * the registry, and the other directories from the registry.  1; 0 when a
- * cache exists or memory runs out.  A lookup that misses rebuilds the cache
- * (under the mutex, or without one before InstallPathCacheAttach).
+
+/**
+ * @brief Builds the cache, when none exists.
+ * @return 1; 0 when a cache exists already or memory runs out.
  */
 ZKVQAT_API int32_t InstallPathCacheCreate(void);
 
-/*
- * Copies the cached directory of productID for pathType (2, 4, 8, 16, 32 or
- * 64) into pPath (may be null to ask for the size).  *pSize is the capacity
- * on entry and the path's length + 1 on return.  pPath is made empty first
- * when the capacity is at least 1.  The paths composed for 32 and 64 are
- * handed out whole, however long.
- * SM_STATUS_NOT_FOUND (size 0) without a cache, an entry or the path;
- * SM_STATUS_BAD_OBJECT (size 0) when the path does not exist on disk;
- * SM_STATUS_BUFFER_TOO_SMALL with the size needed;
- * SM_STATUS_INVALID_PARAMETER for another path type (size unchanged) and,
- * with nothing written, for a null pSize; SM_STATUS_NO_MEMORY (size 0) when
- * a long composed path cannot be built.
+/**
+ * @brief Copies a cached directory of a product.
+ *
+ * The paths composed for #SUPTMISC_PATH_TYPE_INSTALL_LOG and
+ * #SUPTMISC_PATH_TYPE_INSTALL_INI are handed out whole, however long.
+ * @param[in] productID the product.
+ * @param[in] pathType one of the SUPTMISC_PATH_TYPE_ values.
+ * @param[out] pPath the buffer, or null to ask for the size; made empty
+ *   first when the capacity is at least 1.
+ * @param[in,out] pSize the capacity on entry; the path's length + 1 on
+ *   return.
+ * @retval SM_STATUS_SUCCESS copied.
+ * @retval SM_STATUS_BUFFER_TOO_SMALL the path does not fit; *pSize holds
+ *   the size needed.
+ * @retval SM_STATUS_NOT_FOUND no cache, no entry for the product, or no
+ *   such path (size 0).
+ * @retval SM_STATUS_BAD_OBJECT the path does not exist on disk (size 0).
+ * @retval SM_STATUS_INVALID_PARAMETER another path type (size unchanged),
+ *   or a null pSize (nothing written).
+ * @retval SM_STATUS_NO_MEMORY a long composed path cannot be built (size
+ *   0).
  */
 ZKVQAT_API int32_t MiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType, char* pPath,
                                                  uint32_t* pSize);
-/* MiscGetPathByProductIDandType; after SM_STATUS_NOT_FOUND the cache is
- * rescanned once and the lookup repeated with the caller's capacity. */
+
+/**
+ * @brief MiscGetPathByProductIDandType(), with one rescan: after
+ * #SM_STATUS_NOT_FOUND the cache is built again and the lookup repeated
+ * with the caller's capacity, so a product installed since is found.
+ * @param[in] productID the product.
+ * @param[in] pathType one of the SUPTMISC_PATH_TYPE_ values.
+ * @param[out] pPath the buffer, or null to ask for the size.
+ * @param[in,out] pSize the capacity on entry; the path's length + 1 on
+ *   return.
+ * @return as MiscGetPathByProductIDandType().
+ */
 ZKVQAT_API int32_t SUPTMiscGetPathByProductIDandType(uint32_t productID, uint32_t pathType,
                                                      char* pPath, uint32_t* pSize);
-/*
- * Copies pSource into pDest with its first "@qminstallpath@" (any case)
- * replaced by the suite's install path (product -1, path type 2).  *pSize is
- * the capacity on entry and the result's length + 1 on return.
- * SM_STATUS_INVALID_PARAMETER for a null source (size 0), a null pDest with
- * room enough (size 0) or, with nothing written, a null pSize; -1 for a
- * source of 255 characters or more;
- * SM_STATUS_BUFFER_TOO_SMALL with the size needed; the lookup's status when
- * the suite's directory cannot be found.
+
+/**
+ * @brief Copies a text with its first @@qminstallpath@@ (in any case)
+ * replaced by the suite's install path (product -1, path type 2).
+ * @param[in] pSource the text.
+ * @param[out] pDest the buffer.
+ * @param[in,out] pSize the capacity on entry; the result's length + 1 on
+ *   return.
+ * @retval SM_STATUS_SUCCESS copied.
+ * @retval SM_STATUS_BUFFER_TOO_SMALL the result does not fit; *pSize holds
+ *   the size needed.
+ * @retval SM_STATUS_INVALID_PARAMETER a null source (size 0), a null pDest
+ *   with room enough (size 0), or a null pSize (nothing written).
+ * @retval SM_STATUS_UNSUCCESSFUL a source of 255 characters or more.
+ * @return otherwise the status of the lookup when the suite's directory
+ *   cannot be found.
  */
 ZKVQAT_API int32_t SUPTMiscExpandQmInstallPathString(const char* pSource, char* pDest,
                                                      uint32_t* pSize);
-/*
- * The first existing file of "<base>/<dir1>/<ll/CC>/<dir2>/<file>",
- * "<base>/<dir1>/<ll>/<dir2>/<file>" (only for a locale with "_") and
- * "<base>/<dir1>/<dir2>/<file>", where the locale "ll_CC" is pLocaleName or
- * the process's locale (GetOSLocaleName); pBaseDir null means ".".  A
- * candidate longer than 255 characters is passed over.  A malloc'ed 256-byte
- * block the caller frees, or null (none exists, a null pDir1, pDir2 or
- * pFileName, a locale name of 9 characters or more, no memory).
+
+/**
+ * @brief The first existing file among the localized candidates.
+ *
+ * The candidates, where the locale ll_CC is pLocaleName or the process's
+ * locale (GetOSLocaleName()): base/dir1/ll_CC/dir2/file, then
+ * base/dir1/ll/dir2/file (only for a locale with an underscore), then
+ * base/dir1/dir2/file.  A candidate longer than 255 characters is passed
+ * over.
+ * @param[in] pBaseDir the base directory; null means the current one.
+ * @param[in] pDir1 the first directory.
+ * @param[in] pLocaleName the locale name, or null for the process's.
+ * @param[in] pDir2 the second directory.
+ * @param[in] pFileName the file's name.
+ * @return a 256-byte block from malloc holding the path, released with
+ *   free; null when none exists, for a null pDir1, pDir2 or pFileName, a
+ *   locale name of 9 characters or more, or no memory.
  */
 ZKVQAT_API char* GetLocalizedPathFileName(const char* pBaseDir, const char* pDir1,
                                           const char* pLocaleName, const char* pDir2,
                                           const char* pFileName);
-/* A malloc'ed "<install path of productID>[/<pSubDir>]/<pFileName>" the
- * caller frees; null for a null file name, a product without an install path
- * or when memory runs out. */
+
+/**
+ * @brief A path under a product's install directory:
+ * install/subdir/file, or install/file without a subdirectory.
+ * @param[in] productID the product.
+ * @param[in] pSubDir the subdirectory; may be null.
+ * @param[in] pFileName the file's name.
+ * @return the path from malloc, released with free; null for a null file
+ *   name, a product without an install path, or no memory.
+ */
 ZKVQAT_API char* MakePathFileNameByPID(int32_t productID, const char* pSubDir,
                                        const char* pFileName);
 
-/* ---- Versions, file locks, reference ticks, file properties, lists ------- */
+/** @} */
 
-/* The library's version: major 5 (the one in the shared object's name), minor
- * 3, revision 0. */
-ZKVQAT_API uint32_t SUPTMiscGetMajorVersion(void);
-ZKVQAT_API uint32_t SUPTMiscGetMinorVersion(void);
-ZKVQAT_API uint32_t SUPTMiscGetRevision(void);
-
-/*
- * File locks: named mutexes (lxsupt.h) named after the protected file's path.
- * They bind only code that locks the same path text (so "/a/b" and "/a//b"
- * are two locks) and exclude other processes and other threads of this
- * process.  All creates of one path text in a process share one handle,
- * counted: each create is paired with a destroy, and the last destroy
- * closes the lock.  Locking twice from one thread without unlocking is not
- * supported.
+/**
+ * @name The library's version
  *
- * SUPTMiscFileLockCreate returns the handle, or null for a null path or when
- * the mutex cannot be made.  SUPTMiscFileLock returns 1 when the caller now
- * holds the lock, else 0; wait flag 1 waits without limit, any other value
- * tries once.  Null handles are ignored (SUPTMiscFileLock returns 0).
+ * Major 5 (the one in the shared object's name), minor 3, revision 0.
+ * @{
  */
-struct OSSyncInfo;
+/** @brief The major version. @return 5. */
+ZKVQAT_API uint32_t SUPTMiscGetMajorVersion(void);
+/** @brief The minor version. @return 3. */
+ZKVQAT_API uint32_t SUPTMiscGetMinorVersion(void);
+/** @brief The revision. @return 0. */
+ZKVQAT_API uint32_t SUPTMiscGetRevision(void);
+/** @} */
+
+/**
+ * @name File locks
+ *
+ * A file lock is a named mutex named after the protected file's path.  It
+ * binds only code that locks the same path text (so /a/b and /a//b are two
+ * locks) and excludes other processes and other threads of this process.
+ * All creates of one path text in a process share one handle, counted:
+ * each create is paired with a destroy, and the last destroy closes the
+ * lock.  Locking twice from one thread without unlocking is not supported.
+ * Null handles are ignored.
+ * @{
+ */
+
+/**
+ * @brief Creates (or shares) the lock of a file.
+ * @param[in] pPathFileName the path of the file to protect.
+ * @return the handle, released with SUPTMiscFileLockDestroy(); null for a
+ *   null path or when the mutex cannot be made.
+ */
 ZKVQAT_API struct OSSyncInfo* SUPTMiscFileLockCreate(const char* pPathFileName);
+
+/**
+ * @brief Takes a file lock.
+ * @param[in] pFileLock the handle.
+ * @param[in] waitFlag 1: wait without limit; any other value: try once.
+ * @return 1 when the caller now holds the lock, else 0 (also for a null
+ *   handle).
+ */
 ZKVQAT_API uint16_t SUPTMiscFileLock(struct OSSyncInfo* pFileLock, uint16_t waitFlag);
+
+/**
+ * @brief Releases a file lock taken with SUPTMiscFileLock().
+ * @param[in] pFileLock the handle.
+ */
 ZKVQAT_API void SUPTMiscFileUnLock(struct OSSyncInfo* pFileLock);
+
+/**
+ * @brief Destroys a handle of SUPTMiscFileLockCreate(); the last one of a
+ * path closes the lock.  The handle is invalid afterwards.
+ * @param[in] pFileLock the handle.
+ */
 ZKVQAT_API void SUPTMiscFileLockDestroy(struct OSSyncInfo* pFileLock);
 
-/*
- * Reference ticks: milliseconds as OSRefTicksGet returns them; the value with
- * all 64 bits set is invalid (as a timeout: no timeout).
- */
-#define SUPTMISC_REFTICKS_INVALID UINT64_MAX
+/** @} */
 
-/* 0 for the invalid value, 1 for any other. */
+/**
+ * @name Reference ticks
+ *
+ * Milliseconds as OSRefTicksGet() returns them; the value with all 64 bits
+ * set is invalid (as a timeout: no timeout).
+ * @{
+ */
+
+#define SUPTMISC_REFTICKS_INVALID UINT64_MAX /**< The invalid reference tick count. */
+
+/**
+ * @brief Whether a tick count is valid.
+ * @param[in] ticks the count.
+ * @return 0 for #SUPTMISC_REFTICKS_INVALID, 1 for any other.
+ */
 ZKVQAT_API uint16_t SUPTMiscRefTicksIsValid(uint64_t ticks);
-/* end - start when that is above zero as a signed 64-bit value, else 0. */
+
+/**
+ * @brief The ticks from start to end.
+ * @param[in] startTicks the start.
+ * @param[in] endTicks the end.
+ * @return end - start when that is above zero as a signed 64-bit value,
+ *   else 0.
+ */
 ZKVQAT_API uint64_t SUPTMiscRefTicksDiff(uint64_t startTicks, uint64_t endTicks);
-/*
- * Measures end - start (as SUPTMiscRefTicksDiff) against a timeout.  With a
- * valid timeout both flags are 1 when the elapsed ticks exceed it (compared as
- * signed 64-bit values); with the invalid one (no timeout) timePassed is 1
- * when any time passed and expired is 0.  Each output may be null.  Returns
- * 1, or 0 without touching the outputs when start or end is invalid.
+
+/**
+ * @brief Measures the ticks from start to end against a timeout.
+ *
+ * With a valid timeout both flags are 1 when the elapsed ticks exceed it
+ * (compared as signed 64-bit values); with #SUPTMISC_REFTICKS_INVALID (no
+ * timeout) the time-passed flag is 1 when any time passed and the expired
+ * flag 0.
+ * @param[in] startTicks the start.
+ * @param[in] endTicks the end.
+ * @param[in] timeoutTicks the timeout, or #SUPTMISC_REFTICKS_INVALID.
+ * @param[out] pElapsedTicks the ticks elapsed (SUPTMiscRefTicksDiff()); may
+ *   be null.
+ * @param[out] pTimePassed the time-passed flag; may be null.
+ * @param[out] pExpired the expired flag; may be null.
+ * @return 1; 0 without touching the outputs when the start or the end is
+ *   invalid.
  */
 ZKVQAT_API int16_t SUPTMiscRefTicksDiffCheckTimer(uint64_t startTicks, uint64_t endTicks,
                                                   uint64_t timeoutTicks, uint64_t* pElapsedTicks,
                                                   uint16_t* pTimePassed, uint16_t* pExpired);
 
-/*
- * A record that notices when a file was modified: a copy of its path and its
- * modification time (seconds since 1970-01-01 UTC) as last seen.  One record
- * must not be used by two threads at once.
+/** @} */
+
+/**
+ * @name File modification records
+ * @{
+ */
+
+/**
+ * @brief A record that notices when a file was modified.
+ *
+ * Made by FilePropAlloc(), released by FilePropFree(); one record must not
+ * be used by two threads at once.
  */
 typedef struct FileProp {
-  char* pPathFileName; /* owned copy of the path */
-  int64_t modTime;     /* modification time as last seen */
+  char* pPathFileName; /**< An owned copy of the file's path. */
+  int64_t modTime;     /**< The modification time as last seen, in seconds since 1970-01-01 UTC. */
 } FileProp;
 
-/* A new record for an existing file (symbolic links followed), or null. */
+/**
+ * @brief Makes the record of an existing file (symbolic links followed).
+ * @param[in] pPathFileName the file's path.
+ * @return the record, released with FilePropFree(); null for a null path, a
+ *   file that cannot be examined, or no memory.
+ */
 ZKVQAT_API FileProp* FilePropAlloc(const char* pPathFileName);
-/* 1 when the modification time differs from the one last seen (and records
- * the new one), else 0; 0 as well for a null record or a file that cannot be
- * examined. */
+
+/**
+ * @brief Whether the file was modified since last seen; records the new
+ * time when it was.
+ * @param[in,out] pFileProp the record.
+ * @return 1 when the modification time differs from the one last seen,
+ *   else 0 (also for a null record or a file that cannot be examined).
+ */
 ZKVQAT_API uint16_t FilePropIsModified(FileProp* pFileProp);
-/* Frees the record and its path; ignores null. */
+
+/**
+ * @brief Frees the record and its path.
+ * @param[in] pFileProp the record; null is ignored.
+ */
 ZKVQAT_API void FilePropFree(FileProp* pFileProp);
 
-/*
- * Separated-value lists.  An NSV list is a run of non-empty zero-terminated
- * strings closed by one more zero byte; an XSV list is one string whose
- * items are separated by the byte X.  The results come from malloc and are
- * freed by the caller; *pCount and *pSize may be null.
+/** @} */
+
+/**
+ * @name Separated-value lists
  *
- * UTF8ConvertNSVToYSV joins the strings with Y and ends the text with its
- * terminator and one more zero byte: *pCount is the number of separators
- * (strings - 1), *pSize the joined text's length + 1.  A null or empty list
- * gives null.
+ * An NSV list is a run of non-empty zero-terminated strings closed by one
+ * more zero byte; an XSV list is one string whose items are separated by
+ * the byte X.  On a null result *pCount and *pSize are 0.
+ * @{
+ */
+
+/**
+ * @brief Joins the strings of an NSV list with a separator.
  *
- * UTF8ConvertXSVToYSV splits at X, trims every item of spaces, tabs, CR and
- * LF, drops empty items and writes each remaining one followed by Y, then a
- * zero byte (so Y = 0 makes an NSV list): *pCount is the number of items,
- * *pSize the bytes written.  X = 0 reads the list as NSV.  A null list gives
- * null.
- *
- * On null results *pCount and *pSize are 0.
+ * The result ends with its terminator and one more zero byte.
+ * @param[in] pNSVList the list.
+ * @param[in] ySeparator the separator Y.
+ * @param[out] pCount when not null: the number of separators (strings - 1).
+ * @param[out] pSize when not null: the joined text's length + 1.
+ * @return the text from malloc, released with free; null for a null or
+ *   empty list or no memory.
  */
 ZKVQAT_API char* UTF8ConvertNSVToYSV(const char* pNSVList, char ySeparator, uint32_t* pCount,
                                      uint32_t* pSize);
+
+/**
+ * @brief Splits an XSV list at X and writes its items each followed by Y.
+ *
+ * Every item is trimmed of spaces, tabs, carriage returns and line feeds;
+ * empty items are dropped; a zero byte ends the result (so Y = 0 makes an
+ * NSV list).
+ * @param[in] pXSVList the list.
+ * @param[in] xSeparator the separator X; 0 reads the list as NSV
+ *   (UTF8ConvertNSVToYSV()).
+ * @param[in] ySeparator the separator Y.
+ * @param[out] pCount when not null: the number of items written.
+ * @param[out] pSize when not null: the bytes written, the final zero
+ *   included.
+ * @return the text from malloc, released with free; null for a null list or
+ *   no memory.
+ */
 ZKVQAT_API char* UTF8ConvertXSVToYSV(const char* pXSVList, char xSeparator, char ySeparator,
                                      uint32_t* pCount, uint32_t* pSize);
 
-/* ---- PCI device table ---------------------------------------------------- */
+/** @} */
 
-/*
- * The longest line the PCI device table reader takes at once; a longer line
- * is read in pieces of this many characters, each taken as a line.  A name
- * buffer of SUPTMISC_PCI_LINE_MAX + 1 bytes holds every name it can deliver.
+/**
+ * @name The PCI device table
+ *
+ * A PCI device table holds lines of three tab-separated fields (the type, a
+ * hexadecimal ID, a name); a semicolon starts a comment.  The types, in any
+ * case: V a vendor, D a device of the vendor above, O a subsystem vendor of
+ * the device above, S a subsystem device of the subsystem vendor above.
+ * tools/pciids-to-table of the source tree makes one from a pci.ids file.
+ * @{
+ */
+
+/**
+ * The longest line the reader takes at once; a longer line is read in
+ * pieces of this many characters, each taken as a line.  A name buffer of
+ * SUPTMISC_PCI_LINE_MAX + 1 bytes holds every name it can deliver.
  */
 #define SUPTMISC_PCI_LINE_MAX 8449
 
-/*
- * Looks up a PCI device in the table file at pPath: lines of tab-separated
- * fields "type, hexadecimal ID, name", a ";" starting a comment, types "V"
- * vendor, "D" device of the vendor above, "O" subsystem vendor of the device
- * above, "S" subsystem device of the subsystem vendor above (any case).
+/**
+ * @brief Looks a PCI device up in a table file.
+ *
  * Delivers the vendor's name and the most specific name of the device (the
- * device's, replaced by a matching subsystem vendor's, replaced by a matching
- * subsystem device's), zero-terminated, and their lengths without the
- * terminator (0 for nothing found).  The buffers carry no capacity: each must
- * hold SUPTMISC_PCI_LINE_MAX + 1 bytes.
- * Returns 0 when vendor and device were found; SM_STATUS_FILE_CREATE_FAILED
- * when the file cannot be opened or the vendor or the device is not in it
- * (the vendor's name stays valid if it was found); SM_STATUS_INVALID_PARAMETER
- * for a null pointer or an empty path; SM_STATUS_NO_MEMORY.
+ * device's, replaced by a matching subsystem vendor's, replaced by a
+ * matching subsystem device's).  Subsystem IDs of FFFF ask for no
+ * subsystem.
+ * @param[in] vendorID the vendor.
+ * @param[in] deviceID the device.
+ * @param[in] subVendorID the subsystem vendor.
+ * @param[in] subDeviceID the subsystem device.
+ * @param[in] pPath the table file.
+ * @param[out] pVendorName the vendor's name, zero-terminated; the buffer
+ *   carries no capacity and must hold SUPTMISC_PCI_LINE_MAX + 1 bytes.
+ * @param[out] pVendorNameLen the name's length without the terminator; 0
+ *   when not found.
+ * @param[out] pDeviceName the device's name, as pVendorName.
+ * @param[out] pDeviceNameLen its length; 0 when not found.
+ * @retval SM_STATUS_SUCCESS vendor and device were found.
+ * @retval SM_STATUS_FILE_CREATE_FAILED the file cannot be opened, or the
+ *   vendor or the device is not in it (the vendor's name stays valid when it
+ *   was found).
+ * @retval SM_STATUS_INVALID_PARAMETER a null pointer or an empty path.
+ * @retval SM_STATUS_NO_MEMORY no memory for reading.
  */
 ZKVQAT_API uint32_t SuptMISCReadPCIDevFile(uint16_t vendorID, uint16_t deviceID,
                                            uint16_t subVendorID, uint16_t subDeviceID,
                                            const char* pPath, char* pVendorName,
                                            uint32_t* pVendorNameLen, char* pDeviceName,
                                            uint32_t* pDeviceNameLen);
+
+/** @} */
+/** @} */
 
 ZKVQAT_END_DECLS
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zkvqat/suptmisc.h>
 
+#include "cli/json_check.hpp"
 #include "cli/run_tool.hpp"
 #include "support/sandbox.hpp"
 
@@ -205,6 +206,38 @@ TEST_F(IniCommand, ListsNamesOnePerLine) {
   r = Ini({"sections", f});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
+}
+
+// --json lists the same names as a JSON array; names are bytes, escaped
+// where JSON needs it, and bytes that are no UTF-8 become U+FFFD.
+TEST_F(IniCommand, ListsNamesAsJson) {
+  const std::string f = File();
+  WriteFile(f,
+            "[a]\nk1=1\nq\"uote=2\nback\\slash=3\ntab\tand\x01=4\n[]\n[caf\xc3\xa9]\n"
+            "[bad\xff\xc3]\n[b]\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* canonical;
+  } cases[] = {
+      {{"--json", "sections", f}, R"(["a", "", "caf\u00e9", "bad\ufffd\ufffd", "b"])"},
+      {{"--json", "keys", f, "a"}, R"(["k1", "q\"uote", "back\\slash", "tab\tand\u0001"])"},
+      {{"--no-wait", "--json", "keys", f, "b"}, "[]"},
+      {{"--json", "keys", f, "caf\xc3\xa9"}, "[]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    const Result r = Ini(c.args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(zkvqat_test::CanonicalJson(sandbox_.root(), r.out), c.canonical) << r.out;
+  }
+  WriteFile(f, "");
+  EXPECT_EQ(zkvqat_test::CanonicalJson(sandbox_.root(), Ini({"--json", "sections", f}).out), "[]");
+
+  // Only the listing actions print JSON.
+  const Result get = Ini({"--json", "get", f, "a", "k1"});
+  EXPECT_EQ(get.exit, 2);
+  EXPECT_EQ(get.err, "zkvqat ini: --json applies to sections and keys only\n");
 }
 
 TEST_F(IniCommand, ListsLongerThanTheFirstBufferArriveWhole) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/json_check.hpp"
 #include "cli/run_tool.hpp"
 #include "support/sandbox.hpp"
 
@@ -65,6 +66,40 @@ TEST_F(PathsCommand, AllProductsInTableOrder) {
   EXPECT_EQ(suite.out, Block("nyro (-1)", {s, s, s, s, kGone, kGone}));
 }
 
+TEST_F(PathsCommand, JsonGivesTheSameAnswers) {
+  const std::string p = box_.makeDir("p"), var = box_.makeDir("var");
+  zkvqat_test::Sandbox::WriteRegistry("plovik.installpath=" + p + "/\nplovik.vardatapath=" + var +
+                                      "\nplovik.logpath=" + box_.path("gone") + "\n");
+  auto path = [](const char* type, const char* state, const std::string& where) {
+    return std::string("{\"path\": ") + (where.empty() ? "null" : "\"" + where + "\"") +
+           ", \"state\": \"" + state + "\", \"type\": \"" + type + "\"}";
+  };
+  const std::string plovik =
+      "{\"id\": 45, \"name\": \"plovik\", \"paths\": [" + path("install", "found", p) + ", " +
+      path("var-data", "found", var) + ", " + path("log", "does not exist", "") + ", " +
+      path("config tool", "found", p) + ", " + path("install/log", "does not exist", "") + ", " +
+      path("install/ini", "does not exist", "") + "]}";
+  Result r = RunTool(box_.root(), {"paths", "--json", "plovik"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(zkvqat_test::CanonicalJson(box_.root(), r.out), "[" + plovik + "]") << r.out;
+
+  // All six in table order, the unconfigured ones with null paths.
+  r = RunTool(box_.root(), {"paths", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const std::string canonical = zkvqat_test::CanonicalJson(box_.root(), r.out);
+  const std::string mivo =
+      "{\"id\": 44, \"name\": \"mivo\", \"paths\": [" + path("install", "not configured", "") +
+      ", " + path("var-data", "not configured", "") + ", " + path("log", "not configured", "") +
+      ", " + path("config tool", "not configured", "") + ", " +
+      path("install/log", "not configured", "") + ", " + path("install/ini", "not configured", "") +
+      "]}";
+  EXPECT_NE(canonical.find(mivo + ", " + plovik + ", {\"id\": 35, \"name\": \"Halvorsk\""),
+            std::string::npos)
+      << canonical;
+  EXPECT_EQ(canonical.rfind("[{\"id\": -1, \"name\": \"nyro\"", 0), 0u) << canonical;
+}
+
 TEST_F(PathsCommand, EnvironmentOverridesInstallPath) {
   const std::string reg = box_.makeDir("reg"), env = box_.makeDir("env");
   zkvqat_test::Sandbox::WriteRegistry("mivo.installpath=" + reg + "\n");
@@ -95,7 +130,7 @@ TEST_F(PathsCommand, BadUsage) {
   }
   const Result help = RunTool(box_.root(), {"paths", "--help"});
   EXPECT_EQ(help.exit, 0);
-  EXPECT_EQ(help.out.rfind("usage: zkvqat paths [PRODUCT]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("usage: zkvqat paths [--json] [PRODUCT]\n", 0), 0u) << help.out;
 }
 
 }  // namespace

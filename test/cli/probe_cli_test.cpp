@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -68,12 +69,42 @@ TEST_F(PciCommand, FailedLookupsExitOne) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("cannot read the table /tmp: Is a directory"), std::string::npos) << r.err;
+}
 
-  // The default table is where the help says; this sandbox has none.
-  r = RunTool({"pci", "8086", "1229"});
+// Without --table the tool reads the table beside it (../share/zkvqat from
+// its own directory), wherever it was built or installed.
+TEST_F(PciCommand, TheDefaultTableIsTheOneBesideTheTool) {
+  // In the build tree: the converted pci.ids, when the build machine had one.
+  const std::string built = ZKVQAT_BUILD_PCI_TABLE;
+  EXPECT_NE(RunTool({"pci", "--help"}).out.find(built), std::string::npos);
+  if (zkvqat_test::Exists(built)) {
+    std::ifstream in(built);
+    std::string line, vendor, device;
+    while (std::getline(in, line) && device.empty()) {
+      if (line.rfind("V\t", 0) == 0) vendor = line.substr(2, 4);
+      if (line.rfind("D\t", 0) == 0) device = line.substr(2, 4);
+    }
+    const Result viaDefault = RunTool({"pci", vendor, device});
+    EXPECT_EQ(viaDefault.exit, 0) << viaDefault.err;
+    EXPECT_EQ(viaDefault.out, RunTool({"pci", "--table", built, vendor, device}).out);
+  }
+
+  // A copy elsewhere (as a moved installation) reads the table beside the
+  // copy, and names it when there is none.
+  const std::string root = "/tmp/zkvqat-cli-moved." + std::to_string(getpid());
+  const std::string tool = root + "/bin/zkvqat";
+  const std::string table = root + "/share/zkvqat/pci.tbl";
+  std::filesystem::create_directories(root + "/bin");
+  std::filesystem::copy_file(ZKVQAT_TOOL, tool);
+  Result r = zkvqat_test::RunToolAt(tool, "/tmp", {"pci", "8086", "1229"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.err.find(ZKVQAT_DEFAULT_PCI_TABLE), std::string::npos) << r.err;
-  EXPECT_NE(RunTool({"pci", "--help"}).out.find(ZKVQAT_DEFAULT_PCI_TABLE), std::string::npos);
+  EXPECT_EQ(r.err, "zkvqat pci: cannot read the table " + table + ": No such file or directory\n");
+  std::filesystem::create_directories(root + "/share/zkvqat");
+  std::filesystem::copy_file(table_, table);
+  r = zkvqat_test::RunToolAt(tool, "/tmp", {"pci", "8086", "1229"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "vendor: First Vendor\ndevice: First Device\n");
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(PciCommand, BadUsageExitsTwo) {

@@ -43,18 +43,19 @@ inline bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// Runs the tool with the arguments and, when given, further environment
-// variables ("NAME=value"); the captured output passes through files in the
-// scratch directory.
-inline Result RunTool(const std::string& scratch, const std::vector<std::string>& args,
-                      const std::vector<std::string>& env = {}) {
+// Runs the tool at the path given with the arguments and, when given,
+// further environment variables ("NAME=value"); the captured output passes
+// through files in the scratch directory.
+inline Result RunToolAt(const std::string& tool, const std::string& scratch,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {}) {
   // Named after this process: tests running at once may share the scratch
   // directory (/tmp is not private to a test).
   const std::string stem = scratch + "/tool." + std::to_string(getpid());
   const std::string outPath = stem + ".out";
   const std::string errPath = stem + ".err";
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ZKVQAT_TOOL));
+  argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::fflush(nullptr);
@@ -76,6 +77,12 @@ inline Result RunTool(const std::string& scratch, const std::vector<std::string>
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return r;
+}
+
+// Runs the built tool (RunToolAt).
+inline Result RunTool(const std::string& scratch, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {}) {
+  return RunToolAt(ZKVQAT_TOOL, scratch, args, env);
 }
 
 // Names of the files in a directory, to see that a failed change left no
