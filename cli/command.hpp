@@ -40,6 +40,8 @@ int RunIni(int argc, char** argv);
 void HelpIni(std::FILE* out);
 int RunKey(int argc, char** argv);
 void HelpKey(std::FILE* out);
+int RunLog(int argc, char** argv);
+void HelpLog(std::FILE* out);
 int RunPaths(int argc, char** argv);
 void HelpPaths(std::FILE* out);
 int RunPci(int argc, char** argv);
