@@ -16,8 +16,11 @@
 
 #include <zkvqat/pstore.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +29,7 @@
 #include "evtlog/logfile.hpp"
 #include "internal/filelock.hpp"
 #include "internal/heap.hpp"
+#include "internal/sync.hpp"
 
 namespace zkvqat::evtlog {
 
@@ -37,6 +41,18 @@ bool LogFileSize(const char* path, uint64_t* pSize) noexcept {
 }
 
 namespace {
+
+// The file locks kept for appends (KeepFileLock), with the mutex that guards
+// them; it is never held while a file lock is waited for.
+struct KeptLock {
+  OSSyncInfo* handle;
+  uint64_t lastUse;
+  char path[kPathRoom];
+};
+constexpr int kKeptLocks = 4;
+pthread_mutex_t g_keptLock = PTHREAD_MUTEX_INITIALIZER;
+KeptLock g_kept[kKeptLocks];
+uint64_t g_keptClock = 0;
 
 // The backup name of path in a buffer of kPathRoom bytes.
 int32_t BackupNameOf(const char* path, char* backup) noexcept {
@@ -57,11 +73,74 @@ int32_t MoveToBackup(const char* path, const char* backup) noexcept {
 
 }  // namespace
 
+void LetGoOfKeptLocks() noexcept {
+  zkvqat::MutexGuard guard(g_keptLock);
+  for (KeptLock& k : g_kept) {
+    if (k.handle != nullptr) SUPTMiscFileLockDestroy(k.handle);
+    k.handle = nullptr;
+  }
+}
+
 int32_t MoveLogToBackup(const char* path) noexcept {
   char backup[kPathRoom];
   const int32_t status = BackupNameOf(path, backup);
   if (status != SM_STATUS_SUCCESS) return status;
   return MoveToBackup(path, backup);
+}
+
+namespace {
+
+// Opens the log, making it writable or its directory first where that is
+// what stands in the way; the mode is set only when it is not right.
+int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat) noexcept {
+  flags |= O_CREAT | O_CLOEXEC;
+  int fd = open(path, flags, 0666);
+  if (fd < 0 && errno == EACCES && chmod(path, kLogFileMode) == 0) fd = open(path, flags, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    if (const int32_t status = CreateLogDir(path); status != SM_STATUS_SUCCESS) return status;
+    fd = open(path, flags, 0666);
+  }
+  if (fd < 0) return SM_STATUS_UNSUCCESSFUL;
+  if (fstat(fd, pStat) != 0) {
+    close(fd);
+    return SM_STATUS_UNSUCCESSFUL;
+  }
+  if ((pStat->st_mode & 07777) != kLogFileMode) fchmod(fd, kLogFileMode);
+  *pFd = fd;
+  return SM_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
+                bool* pBackedUp, struct stat* pStat) noexcept {
+  *pBackedUp = false;
+  const int32_t status = OpenOnce(path, flags, pFd, pStat);
+  // An empty log is not moved: a new file has no size to test before.
+  if (status != SM_STATUS_SUCCESS || pStat->st_size == 0 ||
+      !WouldReachMaximum(static_cast<uint64_t>(pStat->st_size), maxSize, addSize))
+    return status;
+  close(*pFd);
+  *pFd = -1;
+  *pBackedUp = MoveLogToBackup(path) == SM_STATUS_SUCCESS;
+  return OpenOnce(path, flags, pFd, pStat);
+}
+
+void KeepFileLock(const char* path) noexcept {
+  if (bGOSFileLogMaxSizeRBTInit != 1 || strnlen(path, kPathRoom) >= kPathRoom) return;
+  zkvqat::MutexGuard guard(g_keptLock);
+  KeptLock* slot = &g_kept[0];
+  for (KeptLock& k : g_kept) {
+    if (k.handle != nullptr && std::strcmp(k.path, path) == 0) {
+      k.lastUse = ++g_keptClock;
+      return;
+    }
+    if (slot->handle != nullptr && (k.handle == nullptr || k.lastUse < slot->lastUse)) slot = &k;
+  }
+  if (slot->handle != nullptr) SUPTMiscFileLockDestroy(slot->handle);
+  slot->handle = SUPTMiscFileLockCreate(path);
+  slot->lastUse = ++g_keptClock;
+  std::strcpy(slot->path, path);
 }
 
 }  // namespace zkvqat::evtlog
@@ -117,8 +196,15 @@ int32_t CreateLogDir(const char* pPathFileName) {
   const char* slash = std::strrchr(pPathFileName, '/');
   if (slash == nullptr || slash == pPathFileName) return SM_STATUS_SUCCESS;
   const size_t length = static_cast<size_t>(slash - pPathFileName);
-  if (length >= kPathRoom) return SM_STATUS_BAD_ARGUMENT;
-  char dir[kPathRoom];
+  // A directory part that does not fit the usual room gets one of its own.
+  char room[kPathRoom];
+  zkvqat::HeapPtr<char> longer;
+  char* dir = room;
+  if (length >= kPathRoom) {
+    longer = zkvqat::HeapPtr<char>::allocate(length + 1);
+    if (!longer) return SM_STATUS_NO_MEMORY;
+    dir = longer.get();
+  }
   std::memcpy(dir, pPathFileName, length);
   dir[length] = '\0';
   return CreateDir(dir) == SM_STATUS_SUCCESS ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
@@ -240,6 +326,7 @@ int32_t OSFileLogMaxSizeRBTAttach(void) {
 void OSFileLogMaxSizeRBTDetach(void) {
   if (bGOSFileLogMaxSizeRBTInit == 0) return;
   bGOSFileLogMaxSizeRBTInit = 0;
+  zkvqat::evtlog::LetGoOfKeptLocks();
   OSSyncInfo* const lock = pEventFileLogSizeRBTLock;
   if (lock == nullptr) return;
   (void)OSMutexLock(lock, SM_WAIT_INFINITE);

@@ -2,6 +2,7 @@
 // backup rule and the size of a log on disk.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -26,6 +27,24 @@ bool LogFileSize(const char* path, uint64_t* pSize) noexcept;
 inline bool WouldReachMaximum(uint64_t size, uint32_t maxSize, uint64_t addSize) noexcept {
   return size + addSize >= maxSize;
 }
+
+// Keeps the file lock of a log path made while the size table is attached,
+// so that the appends to a log share one lock file instead of opening and
+// closing it each time (the file lock handles of one path are shared in the
+// process).  At most a few paths are kept, the least recently used let go
+// first; OSFileLogMaxSizeRBTDetach lets go of all of them.
+void KeepFileLock(const char* path) noexcept;
+// Lets go of every file lock KeepFileLock kept.
+void LetGoOfKeptLocks() noexcept;
+
+// With the log's file lock held: opens (creating it, and its directory,
+// when missing) the log at path with the open flags into *pFd, gives its
+// file the mode kLogFileMode and fills *pStat.  A log that would reach
+// maxSize with addSize bytes more is first moved to its backup (*pBackedUp
+// then true) and a new one opened.  0; the log directory's failure; -1 when
+// the file cannot be opened.
+int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
+                bool* pBackedUp, struct stat* pStat) noexcept;
 
 // With the log's file lock held: moves the log at path to its backup name
 // (which replaces the previous backup).  0; -1 when the log does not exist

@@ -31,6 +31,7 @@
 
 #include "evtlog/logfile.hpp"
 #include "evtlog/textrecord.hpp"
+#include "internal/fileio.hpp"
 #include "internal/filelock.hpp"
 #include "internal/ucs2.hpp"
 
@@ -229,7 +230,6 @@ int32_t WriteWhole(int fd, off_t size, const UnitText* const* pieces, int count)
 }  // namespace
 
 int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize) noexcept {
-  if (const int32_t status = CreateLogDir(path); status != SM_STATUS_SUCCESS) return status;
   const uint64_t expected =
       (uint64_t{event.sourceUnits} + event.descriptionUnits + event.dataLength / 16 * 83) * 2 +
       2214;
@@ -238,43 +238,36 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   const int32_t pieces = ComposeRecord(record, event, &now);
   if (record.failed()) return SM_STATUS_UNSUCCESSFUL;
 
+  KeepFileLock(path);
   FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
-  uint64_t size = 0;
-  const bool backedUp = LogFileSize(path, &size) && WouldReachMaximum(size, maxSize, expected) &&
-                        MoveLogToBackup(path) == SM_STATUS_SUCCESS;
-  chmod(path, kLogFileMode);
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return SM_STATUS_UNSUCCESSFUL;
-  fchmod(fd, kLogFileMode);
+  int fd = -1;
+  bool backedUp = false;
   struct stat st;
-  int32_t status = SM_STATUS_UNSUCCESSFUL;
-  if (fstat(fd, &st) == 0) {
-    UnitText header, notice;
-    if (st.st_size <= 255) header.append(uniTXTFileHdr, 128);
-    if (backedUp) {
-      // The notice of the backup opens the new file, in the same write.
-      TextEvent backup = event;
-      backup.eventType = SM_EVENT_TYPE_INFORMATION;
-      backup.typeLabel = uniTypeInformation_en_US;
-      backup.category = GetCategoryUTF8StrFromCatID(1);
-      backup.eventID = 1;
-      backup.description = uniLogBackupCreated_en_US;
-      backup.descriptionUnits = static_cast<uint32_t>(ucs2Length(uniLogBackupCreated_en_US));
-      backup.data = nullptr;
-      backup.dataLength = 0;
-      (void)ComposeRecord(notice, backup, &now);
-    }
-    if (header.failed() || notice.failed()) {
-      status = SM_STATUS_UNSUCCESSFUL;
-    } else {
-      const UnitText* const all[] = {&header, &notice, &record};
-      status = WriteWhole(fd, st.st_size, all, 3);
-      if (status == SM_STATUS_SUCCESS) status = pieces;
-    }
+  if (const int32_t status =
+          OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp, &st);
+      status != SM_STATUS_SUCCESS)
+    return status;
+  const Descriptor file(fd);
+  UnitText header, notice;
+  if (st.st_size <= 255) header.append(uniTXTFileHdr, 128);
+  if (backedUp) {
+    // The notice of the backup opens the new file, in the same write.
+    TextEvent backup = event;
+    backup.eventType = SM_EVENT_TYPE_INFORMATION;
+    backup.typeLabel = uniTypeInformation_en_US;
+    backup.category = GetCategoryUTF8StrFromCatID(1);
+    backup.eventID = 1;
+    backup.description = uniLogBackupCreated_en_US;
+    backup.descriptionUnits = static_cast<uint32_t>(ucs2Length(uniLogBackupCreated_en_US));
+    backup.data = nullptr;
+    backup.dataLength = 0;
+    (void)ComposeRecord(notice, backup, &now);
   }
-  close(fd);
-  return status;
+  if (header.failed() || notice.failed()) return SM_STATUS_UNSUCCESSFUL;
+  const UnitText* const all[] = {&header, &notice, &record};
+  const int32_t status = WriteWhole(fd, st.st_size, all, 3);
+  return status == SM_STATUS_SUCCESS ? pieces : status;
 }
 
 }  // namespace zkvqat::evtlog

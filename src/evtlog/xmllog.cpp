@@ -51,7 +51,7 @@ constexpr uint32_t kElementRoom = 2048;
 constexpr off_t kEmptyLogSize = 64;
 // How much of the file's end is read at once in the search for the
 // closing tag.
-constexpr std::size_t kSearchBlock = 4096;
+constexpr std::size_t kSearchBlock = 512;
 
 constexpr std::string_view kHeader{xmlLogFileHdr, 65};
 constexpr std::string_view kBegin{"<EventLog>"};
@@ -225,7 +225,6 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
 }
 
 int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize) noexcept {
-  if (const int32_t status = CreateLogDir(path); status != SM_STATUS_SUCCESS) return status;
   char host[kHostNameRoom];
   uint32_t hostSize = kHostNameRoom;
   XGBufDeleter element{XGBufAlloc(kElementRoom, 0)};
@@ -238,12 +237,17 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
       status != SM_STATUS_SUCCESS)
     return status;
 
+  KeepFileLock(path);
   zkvqat::FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
-  uint64_t size = 0;
-  const bool backedUp = LogFileSize(path, &size) &&
-                        WouldReachMaximum(size, maxSize, element.buf->strLen) &&
-                        MoveLogToBackup(path) == SM_STATUS_SUCCESS;
+  int fd = -1;
+  bool backedUp = false;
+  struct stat st;
+  if (const int32_t status =
+          OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp, &st);
+      status != SM_STATUS_SUCCESS)
+    return status;
+  const zkvqat::Descriptor file(fd);
   XGBufDeleter notice{nullptr};
   if (backedUp) {
     XmlEvent backup = event;
@@ -255,16 +259,8 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
     backup.dataLength = 0;
     notice.buf = XGBufAlloc(kElementRoom, 0);
     if (notice.buf == nullptr || BuildElement(notice.buf, backup, now, host) != SM_STATUS_SUCCESS)
-      notice.buf = (XGBufFree(notice.buf, 0), nullptr);
+      return SM_STATUS_UNSUCCESSFUL;
   }
-
-  chmod(path, kLogFileMode);
-  const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return SM_STATUS_UNSUCCESSFUL;
-  zkvqat::Descriptor file(fd);
-  fchmod(fd, kLogFileMode);
-  struct stat st;
-  if (fstat(fd, &st) != 0) return SM_STATUS_UNSUCCESSFUL;
   off_t at = 0;
   bool fresh = st.st_size <= kEmptyLogSize;
   if (!fresh) {
