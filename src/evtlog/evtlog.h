@@ -106,7 +106,7 @@ ZKVQAT_API int32_t GetBackupXMLLogPathFileName(const char* pPathFileName, char* 
                                                uint32_t* pSize);
 /* Makes the directory holding the log (one level, 0755): 0 also when it
  * exists or the path has no directory part; -1; SM_STATUS_BAD_ARGUMENT for a
- * directory part of 256 bytes or more. */
+ * null path; SM_STATUS_NO_MEMORY. */
 ZKVQAT_API int32_t CreateLogDir(const char* pPathFileName);
 /* Deletes the log under its file lock: 0; -1 when it cannot be removed (a
  * missing file included); SM_STATUS_NO_MEMORY or SM_STATUS_LOCK_FAILED when

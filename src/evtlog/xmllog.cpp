@@ -60,6 +60,14 @@ constexpr std::string_view kEntryBegin{"<LogEntry>"};
 constexpr std::string_view kEntryEnd{"</LogEntry>"};
 constexpr off_t kStartLength = 65 + 10;  // first line and start tag
 
+// The part of text from pos, at most n bytes (none when pos is past its end);
+// string_view's own substr would report a position past the end by throwing.
+constexpr std::string_view Part(std::string_view text, std::size_t pos,
+                                std::size_t n = std::string_view::npos) noexcept {
+  if (pos >= text.size()) return {};
+  return {text.data() + pos, std::min(n, text.size() - pos)};
+}
+
 // A text given for an element: null, or 1 to limit bytes.
 bool IsAcceptedText(const char* text, std::size_t limit) noexcept {
   if (text == nullptr) return true;
@@ -119,7 +127,7 @@ int32_t BuildElement(XGBuf* buf, const XmlEvent& event, time_t now, const char* 
   if (status != SM_STATUS_SUCCESS) return status;
   // The buffer's appends stop growing the text when memory runs out.
   const std::string_view text(buf->pStr, buf->strLen);
-  if (text.size() < kEntryEnd.size() || text.substr(text.size() - kEntryEnd.size()) != kEntryEnd)
+  if (text.size() < kEntryEnd.size() || Part(text, text.size() - kEntryEnd.size()) != kEntryEnd)
     return SM_STATUS_NO_MEMORY;
   return SM_STATUS_SUCCESS;
 }
@@ -168,15 +176,15 @@ off_t FindClosingTag(int fd, off_t size) noexcept {
 // by the rest of the closing tag they were written over).
 bool IsCutTail(std::string_view tail) noexcept {
   if (tail.empty()) return true;
-  if (tail.size() < kEnd.size() && kEnd.substr(0, tail.size()) == tail) return true;
+  if (tail.size() < kEnd.size() && Part(kEnd, 0, tail.size()) == tail) return true;
   std::size_t common = 0;
   while (common < kEntryBegin.size() && common < tail.size() && tail[common] == kEntryBegin[common])
     ++common;
   if (common == kEntryBegin.size()) return true;
   if (common < 2) return false;
-  const std::string_view rest = tail.substr(common);
-  const std::string_view over = kEnd.substr(common);
-  return rest.substr(0, over.size()) == over.substr(0, rest.size());
+  const std::string_view rest = Part(tail, common);
+  const std::string_view over = Part(kEnd, common);
+  return Part(rest, 0, over.size()) == Part(over, 0, rest.size());
 }
 
 // Where an append writes into a file without its closing tag: the end of
@@ -190,8 +198,8 @@ off_t FindCutPoint(int fd, off_t size) noexcept {
   const std::string_view expected[] = {kHeader, kBegin};
   std::size_t at = 0;
   for (const std::string_view part : expected) {
-    const std::string_view have = file.substr(at, part.size());
-    if (have != part.substr(0, have.size())) return -1;
+    const std::string_view have = Part(file, at, part.size());
+    if (have != Part(part, 0, have.size())) return -1;
     at += part.size();
   }
   if (file.size() < static_cast<std::size_t>(kStartLength)) return 0;
@@ -200,7 +208,7 @@ off_t FindCutPoint(int fd, off_t size) noexcept {
       last == std::string_view::npos || last < static_cast<std::size_t>(kStartLength)
           ? static_cast<std::size_t>(kStartLength)
           : last + kEntryEnd.size();
-  return IsCutTail(file.substr(cut)) ? static_cast<off_t>(cut) : -1;
+  return IsCutTail(Part(file, cut)) ? static_cast<off_t>(cut) : -1;
 }
 
 // Writes the pieces at offset; after a short write the closing tag goes

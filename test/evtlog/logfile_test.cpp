@@ -47,8 +47,10 @@ TEST_F(LogFiles, DirectoriesAndDeletion) {
   EXPECT_EQ(CreateLogDir("bare.log"), 0);                // no directory part
   EXPECT_EQ(CreateLogDir("/top.log"), 0);
   EXPECT_EQ(CreateLogDir((dir + "/x/y/a.log").c_str()), SM_STATUS_UNSUCCESSFUL);  // one level
-  const std::string longDir = "/" + std::string(255, 'd') + "/a.log";
-  EXPECT_EQ(CreateLogDir(longDir.c_str()), SM_STATUS_BAD_ARGUMENT);
+  // A directory part longer than a log path's usual room is made as well.
+  const std::string longDir = logs_.path(std::string(250, 'd'));
+  EXPECT_EQ(CreateLogDir((longDir + "/a.log").c_str()), 0);
+  EXPECT_TRUE(FileExists(longDir));
 
   const std::string log = dir + "/a.log";
   Spit(log, "x");
