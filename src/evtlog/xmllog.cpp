@@ -51,7 +51,7 @@ constexpr uint32_t kElementRoom = 2048;
 constexpr off_t kEmptyLogSize = 64;
 // How much of the file's end is read at once in the search for the
 // closing tag.
-constexpr std::size_t kSearchBlock = 512;
+constexpr std::size_t kSearchBlock = 128;
 
 constexpr std::string_view kHeader{xmlLogFileHdr, 65};
 constexpr std::string_view kBegin{"<EventLog>"};
@@ -91,6 +91,10 @@ struct XmlEvent {
 int32_t CatTextNode(XGBuf* buf, const char* name, const char* text) noexcept {
   if (text == nullptr)
     return XGBufCatNode(buf, name, nullptr, nullptr, 0, XLT_TYPE_ASTRING, nullptr);
+  // Most texts are plain: they go in as they are.
+  if (!NeedsXmlEscape(text))
+    return XGBufCatNode(buf, name, nullptr, text, static_cast<uint32_t>(std::strlen(text) + 1),
+                        XLT_TYPE_ASTRING, nullptr);
   std::size_t length = 0;
   const HeapPtr<char> escaped = EscapeXmlText(text, &length);
   if (!escaped) return SM_STATUS_NO_MEMORY;
@@ -256,6 +260,10 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
       status != SM_STATUS_SUCCESS)
     return status;
   const zkvqat::Descriptor file(fd);
+  // Reading the end of the log is no use of it that its access time should
+  // show; every read would otherwise write the inode again.  Only the file's
+  // owner may ask for that, so for others this changes nothing.
+  (void)fcntl(fd, F_SETFL, O_NOATIME);
   XGBufDeleter notice{nullptr};
   if (backedUp) {
     XmlEvent backup = event;

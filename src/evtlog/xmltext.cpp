@@ -37,6 +37,15 @@ std::size_t CharacterLength(const unsigned char* s, std::size_t n) noexcept {
 
 }  // namespace
 
+bool NeedsXmlEscape(const char* text) noexcept {
+  for (const auto* s = reinterpret_cast<const unsigned char*>(text); *s != 0; ++s) {
+    const unsigned char c = *s;
+    if (c >= 0x80 || c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\n'))
+      return true;
+  }
+  return false;
+}
+
 HeapPtr<char> EscapeXmlText(const char* text, std::size_t* pLength) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const std::size_t n = std::strlen(text);

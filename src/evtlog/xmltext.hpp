@@ -17,4 +17,8 @@ namespace zkvqat::evtlog {
 // length.
 HeapPtr<char> EscapeXmlText(const char* text, std::size_t* pLength) noexcept;
 
+// True when EscapeXmlText would change the text (it holds a byte that is
+// not printable ASCII, tab or line feed, or one of "&", "<" and ">").
+bool NeedsXmlEscape(const char* text) noexcept;
+
 }  // namespace zkvqat::evtlog
