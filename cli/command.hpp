@@ -42,6 +42,8 @@ int RunIpc(int argc, char** argv);
 void HelpIpc(std::FILE* out);
 int RunKey(int argc, char** argv);
 void HelpKey(std::FILE* out);
+int RunLog(int argc, char** argv);
+void HelpLog(std::FILE* out);
 int RunPaths(int argc, char** argv);
 void HelpPaths(std::FILE* out);
 int RunPci(int argc, char** argv);

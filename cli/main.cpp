@@ -16,6 +16,7 @@ constexpr Command kCommands[] = {
     {"ini", "read and change values of an INI file", RunIni, HelpIni, true},
     {"ipc", "named semaphores, events and shared memory", RunIpc, HelpIpc, true},
     {"key", "the key of a name and the names derived from it", RunKey, HelpKey, true},
+    {"log", "write, clear, find and show the event logs", RunLog, HelpLog, true},
     {"paths", "the directories of the suite's products", RunPaths, HelpPaths},
     {"pci", "vendor and device names from a PCI device table", RunPci, HelpPci},
     {"systype", "what the system type probe answers", RunSysType, HelpSysType},

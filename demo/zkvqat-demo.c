@@ -21,11 +21,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <zkvqat/cichar.h>
+#include <zkvqat/evtlog.h>
 #include <zkvqat/ipsupt.h>
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsomain.h>
@@ -573,6 +576,78 @@ static int demo_ini(void) {
   return 0;
 }
 
+/* The system log of the sandbox: a /dev of the demo's own (the usual device
+ * nodes bound from the machine's /dev, and /dev/shm with the sandbox) whose
+ * /dev/log is a socket the demo reads, so the event never reaches the
+ * machine's logger.  Returns the socket, or -1. */
+static int private_system_log(void) {
+  static const char* const nodes[] = {"null", "zero", "full", "random", "urandom", "tty"};
+  const char* dir = VARDATA "/dev";
+  char path[128];
+  struct sockaddr_un address;
+  int fd;
+  if (mkdir(dir, 0755) != 0 || mount("zkvqat-demo-dev", dir, "tmpfs", MS_NOSUID, "mode=755") != 0)
+    return -1;
+  for (size_t i = 0; i < sizeof nodes / sizeof nodes[0]; ++i) {
+    snprintf(path, sizeof path, "%s/%s", dir, nodes[i]);
+    fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    close(fd);
+    snprintf(path + 64, 64, "/dev/%s", nodes[i]);
+    if (mount(path + 64, path, NULL, MS_BIND, NULL) != 0) return -1;
+  }
+  snprintf(path, sizeof path, "%s/shm", dir);
+  if (mkdir(path, 0755) != 0 || mount("/dev/shm", path, NULL, MS_BIND | MS_REC, NULL) != 0)
+    return -1;
+  if (mount(dir, "/dev", NULL, MS_MOVE, NULL) != 0) return -1;
+  fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  strcpy(address.sun_path, "/dev/log");
+  if (fd >= 0 && bind(fd, (struct sockaddr*)&address, sizeof address) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+/* One event through the log front to all three logs of the sandbox. */
+static int demo_event_log(void) {
+  char path[256], datagram[512];
+  uint32_t size;
+  int32_t status;
+  ssize_t n;
+  const int syslog_fd = private_system_log();
+  if (syslog_fd < 0) {
+    fprintf(stderr, "zkvqat-demo: no private system log: %s\n", strerror(errno));
+    return 1;
+  }
+  OSFileLogMaxSizeRBTAttach();
+  status = AppendToSMLog(SM_LOG_SYSTEM | SM_LOG_TEXT | SM_LOG_XML, SM_EVENT_TYPE_ERROR, 2, 1001,
+                         "zkvqat-demo", "Fan 2 stopped", NULL, 0);
+  printf("event log: AppendToSMLog(system, text, xml) gave status %d\n", (int)status);
+  n = recv(syslog_fd, datagram, sizeof datagram - 1, MSG_DONTWAIT);
+  datagram[n > 0 ? n : 0] = '\0';
+  printf("           system log (/dev/log): %s\n", datagram);
+  size = sizeof path;
+  if (GetSMLogPathFileName(SM_LOG_TEXT, path, &size) == SM_STATUS_SUCCESS) {
+    uint32_t bytes = 0;
+    (void)GetSizeOfFile(path, &bytes);
+    printf("           text log: %s (%u bytes of UTF-16: header and one record)\n", path,
+           (unsigned)bytes);
+  }
+  size = sizeof path;
+  if (GetSMLogPathFileName(SM_LOG_XML, path, &size) == SM_STATUS_SUCCESS) {
+    uint32_t bytes = 0;
+    (void)GetSizeOfFile(path, &bytes);
+    printf("           XML log:  %s (%u bytes: \"Log was cleared\" and the event)\n", path,
+           (unsigned)bytes);
+  }
+  OSFileLogMaxSizeRBTDetach();
+  close(syslog_fd);
+  return status == SM_STATUS_SUCCESS && n > 0 ? 0 : 1;
+}
+
 /* The named-object part: attach the IPC facility, use a named mutex and the
  * INI store, detach. */
 static int demo_installation(void) {
@@ -587,7 +662,7 @@ static int demo_installation(void) {
   printf("ipc:       attached, IPC directory %s\n", p_gIPCPathName);
   int failures = demo_mutex() + demo_counter() + demo_ini();
   if (InstallPathCacheAttach()) {
-    failures += demo_paths() + demo_typed_ini();
+    failures += demo_paths() + demo_typed_ini() + demo_event_log();
     InstallPathCacheDetach();
   } else {
     fprintf(stderr, "zkvqat-demo: InstallPathCacheAttach failed\n");

@@ -459,6 +459,26 @@ ZKVQAT_API OSSyncInfo* OSSharedMemOpen(const char* pName);
 ZKVQAT_API void* OSSharedMemGetAddressPtr(OSSyncInfo* pSyncInfo);
 ZKVQAT_API void OSSharedMemFree(OSSyncInfo* pSyncInfo);
 
+/* ---- System log --------------------------------------------------------- */
+
+/*
+ * Sends an event to the system log: "<category> EventID: <ID>  <description>"
+ * (every carriage return made a blank, at most 2047 bytes: a longer
+ * description is cut at a character boundary; a null one is empty) with the
+ * facility LOG_DAEMON, LOG_ERR for event type 1, LOG_WARNING for 2 and
+ * LOG_INFO for any other, under the identity pSource (the program's name when
+ * null).  The message is the one openlog(pSource, LOG_NDELAY, LOG_DAEMON),
+ * syslog and closelog would send, and the process's log mask applies, but
+ * the process's openlog settings are neither used nor changed, so calls from
+ * several threads never mix their identities.  The data is not used.  0
+ * (also when no system logger listens); -1 for a category outside 1 to 6.
+ */
+ZKVQAT_API int32_t OSAppendToSysLog(uint16_t eventType, uint16_t categoryID, uint32_t eventID,
+                                    const char* pSource, const char* pDescription,
+                                    const void* pData, uint32_t dataLen);
+/* Replaces every carriage return of the text by a blank (null is ignored). */
+ZKVQAT_API void RemoveCarriageReturns(char* pText);
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_LXSUPT_H */

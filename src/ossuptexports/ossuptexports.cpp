@@ -155,3 +155,9 @@ int32_t SMOSShutdown(int16_t reserved, int16_t mode) {
 uint64_t SMRefTicksGet(void) {
   return OSRefTicksGet();
 }
+
+int32_t SMAppendToOSSysLog(uint16_t eventType, uint16_t categoryID, uint32_t eventID,
+                           const char* pSource, const char* pDescription, const void* pData,
+                           uint32_t dataLen) {
+  return OSAppendToSysLog(eventType, categoryID, eventID, pSource, pDescription, pData, dataLen);
+}

@@ -80,6 +80,13 @@ ZKVQAT_API int32_t SMOSShutdown(int16_t reserved, int16_t mode);
 /* The full 64-bit millisecond count of OSRefTicksGet. */
 ZKVQAT_API uint64_t SMRefTicksGet(void);
 
+/* ---- System log --------------------------------------------------------- */
+
+/* OSAppendToSysLog with its arguments unchanged. */
+ZKVQAT_API int32_t SMAppendToOSSysLog(uint16_t eventType, uint16_t categoryID, uint32_t eventID,
+                                      const char* pSource, const char* pDescription,
+                                      const void* pData, uint32_t dataLen);
+
 ZKVQAT_END_DECLS
 
 #endif /* ZKVQAT_OSSUPTEXPORTS_H */

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "internal/filelock.hpp"
 #include "internal/fileio.hpp"
 #include "internal/heap.hpp"
 
@@ -38,28 +39,6 @@ constexpr uint32_t kMaxValueSize = 8193;
 constexpr uint32_t kTmpNameCapacity = 256;
 // Fresh temporary names tried when a name is taken in the directory.
 constexpr int kTmpAttempts = 8;
-
-// Holds a file lock for one call: created, taken, released and destroyed.
-class FileLockGuard {
- public:
-  explicit FileLockGuard(const char* path) : handle_(SUPTMiscFileLockCreate(path)) {}
-  FileLockGuard(const FileLockGuard&) = delete;
-  FileLockGuard& operator=(const FileLockGuard&) = delete;
-  ~FileLockGuard() {
-    if (locked_) SUPTMiscFileUnLock(handle_);
-    if (handle_ != nullptr) SUPTMiscFileLockDestroy(handle_);
-  }
-  // Takes the lock: SM_STATUS_SUCCESS, or the status to return.
-  int32_t take(uint16_t waitFlag) {
-    if (handle_ == nullptr) return SM_STATUS_NO_MEMORY;
-    locked_ = SUPTMiscFileLock(handle_, waitFlag) == 1;
-    return locked_ ? SM_STATUS_SUCCESS : SM_STATUS_LOCK_FAILED;
-  }
-
- private:
-  OSSyncInfo* handle_;
-  bool locked_ = false;
-};
 
 // Moves a backup found next to the file back over it.  Only running out of
 // memory is reported; a backup that cannot be moved is left for next time.
@@ -212,7 +191,7 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
   if (!dirPart.empty() && dirPart != "/" && CreateDir(dir.get()) != SM_STATUS_SUCCESS)
     return SM_STATUS_UNSUCCESSFUL;
 
-  FileLockGuard lock(pPathFileName);
+  zkvqat::FileLockGuard lock(pPathFileName);
   if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
@@ -237,7 +216,7 @@ int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* p
       *pPathFileName == '\0')
     return SM_STATUS_BAD_ARGUMENT;
 
-  FileLockGuard lock(pPathFileName);
+  zkvqat::FileLockGuard lock(pPathFileName);
   if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 

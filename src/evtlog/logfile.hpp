@@ -1,0 +1,56 @@
+// logfile.hpp - what the writers of the event logs share: file modes, the
+// backup rule and the size of a log on disk.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zkvqat::evtlog {
+
+// Log files (and their backups) are given this mode before they are opened,
+// moved or removed.
+constexpr mode_t kLogFileMode = 0664;
+// Room for a log path and its backup name, terminator included.
+constexpr std::size_t kPathRoom = 256;
+// The maximum size of the notices a writer adds of its own accord.
+constexpr uint32_t kNoticeMaxSize = 0x100000;
+
+// The size of the file at path: true with *pSize when it exists and is a
+// regular file.
+bool LogFileSize(const char* path, uint64_t* pSize) noexcept;
+
+// True when a log of size bytes must be moved to its backup before addSize
+// bytes more are appended.
+inline bool WouldReachMaximum(uint64_t size, uint32_t maxSize, uint64_t addSize) noexcept {
+  return size + addSize >= maxSize;
+}
+
+// Keeps the file lock of a log path made while the size table is attached,
+// so that the appends to a log share one lock file instead of opening and
+// closing it each time (the file lock handles of one path are shared in the
+// process).  At most a few paths are kept, the least recently used let go
+// first; OSFileLogMaxSizeRBTDetach lets go of all of them.
+void KeepFileLock(const char* path) noexcept;
+// Lets go of every file lock KeepFileLock kept.
+void LetGoOfKeptLocks() noexcept;
+
+// With the log's file lock held: opens (creating it, and its directory,
+// when missing) the log at path with the open flags into *pFd, gives its
+// file the mode kLogFileMode and fills *pStat.  A log that would reach
+// maxSize with addSize bytes more is first moved to its backup (*pBackedUp
+// then true) and a new one opened.  0; the log directory's failure; -1 when
+// the file cannot be opened.
+int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
+                bool* pBackedUp, struct stat* pStat) noexcept;
+
+// With the log's file lock held: moves the log at path to its backup name
+// (which replaces the previous backup).  0; -1 when the log does not exist
+// (the previous backup then stays) or cannot be moved; the status of the
+// backup name (SM_STATUS_BUFFER_TOO_SMALL for a path of 256 characters or
+// more).
+int32_t MoveLogToBackup(const char* path) noexcept;
+
+}  // namespace zkvqat::evtlog
