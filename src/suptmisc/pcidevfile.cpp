@@ -12,9 +12,9 @@
 // vendor only the "V" line of the wanted vendor can change the outcome (no
 // vendor was found yet, or the reading would have stopped), so everything
 // else is skipped by a scan for "V" or "v" followed by a tab: with AVX-512
-// (byte instructions), AVX2 or SSE2 where the processor has them (checked
-// at run time; the product build assumes none of them), 128 bytes at a
-// time, otherwise byte by byte.  Each such
+// (byte instructions, native build only), AVX2 or SSE2 where the processor
+// has them (checked at run time; the product build assumes none of them),
+// 128 bytes at a time, otherwise byte by byte.  Each such
 // pair is looked at in scalar code: it counts only at a line start (after
 // leading tabs), and a vendor line whose ID is four hexadecimal digits other
 // than the wanted ones is passed over right there.  Pieces cut by the limit
@@ -153,7 +153,6 @@ class VendorScan {
 
   const char* buf() const { return buf_; }
   size_t end() const { return end_; }
-  uint32_t wantText() const { return wantText_; }
 
   // Whether the window at w (or what of it lies before end) holds a line
   // feed.
@@ -243,7 +242,6 @@ struct ScanState {
 struct Sse2 {
   static constexpr size_t kWidth = 16;
   using Bits = uint32_t;
-  static constexpr bool kDropsOtherVendors = false;
 
   // The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
   __attribute__((target("sse2"))) static __m128i Pairs(const char* at) {
@@ -281,7 +279,6 @@ struct Sse2 {
 struct Avx2 {
   static constexpr size_t kWidth = 32;
   using Bits = uint32_t;
-  static constexpr bool kDropsOtherVendors = false;
 
   // The pairs at at[0..32), as Sse2::Pairs.
   __attribute__((target("avx2"))) static __m256i Pairs(const char* at) {
@@ -317,13 +314,10 @@ struct Avx2 {
 
 // With AVX-512 a compare yields a mask of one bit per byte, and a second
 // compare can be made under the first one's mask: two compares and an or
-// per 64 bytes tell the pairs.  The masks also make it cheap to pass over
-// the pairs of other vendors' lines for a whole vector at once, which spares
-// the branches the scalar test takes per pair.
+// per 64 bytes tell the pairs.
 struct Avx512 {
   static constexpr size_t kWidth = 64;
   using Bits = uint64_t;
-  static constexpr bool kDropsOtherVendors = true;
 
   // The pairs at at[0..64), as masks.
   __attribute__((target("avx512bw"))) static __mmask64 Pairs(const char* at) {
@@ -348,33 +342,6 @@ struct Avx512 {
   // Whether the step at at holds a pair.
   __attribute__((target("avx512bw"))) static bool AnyPair(const char* at) {
     return !_kortestz_mask64_u8(Pairs(at), Pairs(at + 64));
-  }
-
-  // The bytes of c that are hexadecimal digits.
-  __attribute__((target("avx512bw"))) static __mmask64 HexDigits(__m512i c) {
-    const __mmask64 digit =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(c, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
-    const __m512i lower = _mm512_or_si512(c, _mm512_set1_epi8(0x20));
-    const __mmask64 letter =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(lower, _mm512_set1_epi8('a')), _mm512_set1_epi8(6));
-    return _kor_mask64(digit, letter);
-  }
-
-  // The pairs of at[0..64) (bits) less those VendorScan::OtherVendor tells
-  // to start another vendor's line; at[-1] to at[68] must be readable.
-  __attribute__((target("avx512bw"))) static uint64_t DropOtherVendors(const char* at,
-                                                                       uint64_t bits,
-                                                                       uint32_t wantText) {
-    __mmask64 other = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at - 1), _mm512_set1_epi8('\n'));
-    __mmask64 wanted = _cvtu64_mask64(~0ull);
-    for (int d = 0; d < 4; ++d) {
-      const __m512i c = _mm512_loadu_si512(at + 2 + d);
-      other = _kand_mask64(other, HexDigits(c));
-      const auto digit = static_cast<char>(wantText >> (8 * d));
-      wanted = _mm512_mask_cmpeq_epi8_mask(wanted, _mm512_or_si512(c, _mm512_set1_epi8(0x20)),
-                                           _mm512_set1_epi8(digit));
-    }
-    return bits & ~_cvtmask64_u64(_kandn_mask64(wanted, other));
   }
 };
 
@@ -410,13 +377,9 @@ __attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, 
       // Every pair of the step lies six bytes or more before the end here.
       const bool room = p + kStep + 5 <= scan.end();
       for (size_t k = p; k < p + kStep; k += V::kWidth) {
-        typename V::Bits b = V::PairMask(buf + k);
-        if constexpr (V::kDropsOtherVendors) {
-          if (room) b = V::DropOtherVendors(buf + k, b, scan.wantText());
-        }
-        for (; b != 0; b &= b - 1) {
+        for (typename V::Bits b = V::PairMask(buf + k); b != 0; b &= b - 1) {
           const size_t i = k + static_cast<size_t>(__builtin_ctzll(b));
-          if (!V::kDropsOtherVendors && room && scan.OtherVendor(i)) continue;
+          if (room && scan.OtherVendor(i)) continue;
           const size_t j = scan.Check(i);
           if (j != VendorScan::kNone) {
             s.p = p;
@@ -452,7 +415,12 @@ Kernel PickKernel() {
   return Kernel::ZKVQAT_PCI_FORCE_KERNEL;
 #elif ZKVQAT_PCI_SIMD
   __builtin_cpu_init();
+#if defined(__x86_64__)
+  // The 32-bit build keeps to AVX2 even where AVX-512 is there: with eight
+  // general registers the 64-bit masks cost it more than the wider compares
+  // save (measured on the work a lookup does besides reading).
   if (__builtin_cpu_supports("avx512bw")) return Kernel::kAvx512;
+#endif
   if (__builtin_cpu_supports("avx2")) return Kernel::kAvx2;
 #if defined(__SSE2__)
   return Kernel::kSse2;
