@@ -1,12 +1,15 @@
-// ini_fuzz.cpp - fuzzed INI files through the stream readers and writers.
+// ini_fuzz.cpp - fuzzed INI files through the readers and writers.
 //
 // The input is split into a few control bytes, a section, key and value, and
-// the file text, which goes into a file of a private directory.  Only the
-// parts of the engine that take no file lock are used, so no IPC directory
-// is needed.  A small reader written here from the line rules (pieces of
-// 8449 characters, headers after blanks, comments in the first column, the
-// first section and the first key of a name) is the reference: the library's
-// section list, key list and value must agree with it at every capacity.
+// the file text, which goes into a file of a private directory.  A small
+// reader written here from the line rules (pieces of 8449 characters,
+// headers after blanks, comments in the first column, the first section and
+// the first key of a name) is the reference: the library's section list, key
+// list and value must agree with it at every capacity, read both ways, from
+// a stream by the stream blocks and by ReadINIFileValue_astring, which reads
+// the file whole (with the file lock, so the target runs in a private
+// installation, private_installation.hpp); where the read of a value fails
+// the latter delivers the default.
 // With it the writer's properties are checked: after an update of (S, K, V)
 // the reader finds V under (S, K) and every other key keeps its value; a
 // deleted key is gone; deleting a section keeps the other sections' keys.
@@ -16,6 +19,7 @@
 #include <unistd.h>
 #include <zkvqat/pstore.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "private_installation.hpp"
 #include "scratch_dir.hpp"
 
 namespace {
@@ -228,6 +233,11 @@ bool SaneValue(sv v) {
 
 // ---- The readers against the reference ------------------------------------
 
+// The two ways of reading: the stream blocks, or the whole file through
+// ReadINIFileValue_astring (which refuses a capacity of 0 before reading).
+enum class Way { kStream, kWhole };
+constexpr Way kWays[] = {Way::kStream, Way::kWhole};
+
 void CheckSections(const std::string& path, const std::vector<sv>& p, uint32_t cap) {
   std::vector<sv> names;
   int32_t want = SM_STATUS_SUCCESS;
@@ -244,17 +254,24 @@ void CheckSections(const std::string& path, const std::vector<sv>& p, uint32_t c
   if (want == SM_STATUS_SUCCESS && !ref.fits) want = SM_STATUS_BUFFER_TOO_SMALL;
   if (cap < 2) want = SM_STATUS_BAD_ARGUMENT;
 
-  File in(path);
-  char* buf = HeapBuf(cap);
-  uint32_t size = cap;
-  check(GetAllSections(buf, &size, in.f) == want);
-  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
-    check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
-  } else {
-    check(size == cap);
-    if (want == SM_STATUS_END_OF_FILE) check(buf[0] == 0 && buf[1] == 0);
+  for (const Way way : kWays) {
+    char* buf = HeapBuf(cap);
+    uint32_t size = cap;
+    if (way == Way::kStream) {
+      File in(path);
+      check(GetAllSections(buf, &size, in.f) == want);
+    } else {
+      check(ReadINIFileValue_astring(nullptr, nullptr, buf, &size, nullptr, 0, path.c_str(), 1) ==
+            want);
+    }
+    if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
+      check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
+    } else {
+      check(size == cap);
+      if (want == SM_STATUS_END_OF_FILE) check(buf[0] == 0 && buf[1] == 0);
+    }
+    std::free(buf);
   }
-  std::free(buf);
 }
 
 void CheckKeys(const std::string& path, const std::vector<sv>& p, const std::string& s,
@@ -270,16 +287,23 @@ void CheckKeys(const std::string& path, const std::vector<sv>& p, const std::str
   if (want == SM_STATUS_SUCCESS && !ref.fits) want = SM_STATUS_BUFFER_TOO_SMALL;
   if (cap < 2) want = SM_STATUS_BAD_ARGUMENT;
 
-  File in(path);
-  char* buf = HeapBuf(cap);
-  uint32_t size = cap;
-  check(GetAllKeys(s.c_str(), buf, &size, in.f) == want);
-  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
-    check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
-  } else {
-    check(size == cap);
+  for (const Way way : kWays) {
+    char* buf = HeapBuf(cap);
+    uint32_t size = cap;
+    if (way == Way::kStream) {
+      File in(path);
+      check(GetAllKeys(s.c_str(), buf, &size, in.f) == want);
+    } else {
+      check(ReadINIFileValue_astring(s.c_str(), nullptr, buf, &size, nullptr, 0, path.c_str(), 1) ==
+            want);
+    }
+    if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
+      check(size == ref.total && std::memcmp(buf, ref.bytes.data(), ref.bytes.size()) == 0);
+    } else {
+      check(size == cap);
+    }
+    std::free(buf);
   }
-  std::free(buf);
 }
 
 // The library's value of (s, k): the status, and the value on success.
@@ -297,8 +321,9 @@ int32_t LibValue(const std::string& path, const std::string& s, const std::strin
   return st;
 }
 
+// fallback: the default of the whole-file read (null: none), with its size.
 void CheckValue(const std::string& path, const std::vector<sv>& p, const std::string& s,
-                const std::string& k, uint32_t cap) {
+                const std::string& k, uint32_t cap, const std::string* fallback) {
   size_t after = 0;
   int32_t want = SeekRef(p, s, after);
   sv value;
@@ -312,17 +337,34 @@ void CheckValue(const std::string& path, const std::vector<sv>& p, const std::st
       }
     }
   }
-  File in(path);
-  char* buf = HeapBuf(cap);
-  uint32_t size = cap;
-  check(GetValue(s.c_str(), k.c_str(), buf, &size, in.f) == want);
-  if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL)
-    check(size == value.size() + 1);
-  else
-    check(size == cap);
-  if (want == SM_STATUS_SUCCESS)
-    check(std::memcmp(buf, value.data(), value.size()) == 0 && buf[value.size()] == 0);
-  std::free(buf);
+  for (const Way way : kWays) {
+    if (way == Way::kWhole && cap == 0) continue;
+    char* buf = HeapBuf(cap);
+    uint32_t size = cap;
+    if (way == Way::kStream) {
+      File in(path);
+      check(GetValue(s.c_str(), k.c_str(), buf, &size, in.f) == want);
+    } else {
+      const char* dflt = fallback != nullptr ? fallback->c_str() : nullptr;
+      const auto dfltSize = fallback != nullptr ? static_cast<uint32_t>(fallback->size() + 1) : 0u;
+      check(ReadINIFileValue_astring(s.c_str(), k.c_str(), buf, &size, dflt, dfltSize, path.c_str(),
+                                     1) == want);
+    }
+    if (want == SM_STATUS_SUCCESS || want == SM_STATUS_BUFFER_TOO_SMALL) {
+      check(size == value.size() + 1);
+    } else if (way == Way::kStream) {
+      check(size == cap);
+    } else if (fallback != nullptr) {
+      // The default, cut to the capacity and terminated.
+      const size_t n = std::min<size_t>(fallback->size() + 1, cap);
+      check(size == n && std::memcmp(buf, fallback->data(), n - 1) == 0 && buf[n - 1] == '\0');
+    } else {
+      check(size == 0 && buf[0] == '\0');
+    }
+    if (want == SM_STATUS_SUCCESS)
+      check(std::memcmp(buf, value.data(), value.size()) == 0 && buf[value.size()] == 0);
+    std::free(buf);
+  }
 }
 
 void CheckParseForSection(const std::vector<sv>& p) {
@@ -491,9 +533,19 @@ void CheckAppend(const zkvqat_fuzz::ScratchDir& dir, const std::string& text, co
   check(now == text + (text.empty() ? "" : "\n") + "[" + w.s + "]\n" + w.k + "=" + w.v + "\n");
 }
 
+bool gReady = false;
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  zkvqat_fuzz::EnterPrivateInstallation("ini_fuzz");
+  zkvqat_fuzz::Scratch();
+  gReady = true;
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  check(gReady);
   FuzzedDataProvider in(data, size);
   const uint8_t mode = in.ConsumeIntegral<uint8_t>();
   const uint8_t sIndex = in.ConsumeIntegral<uint8_t>();
@@ -529,8 +581,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckParseForSection(p);
   CheckSections(path, p, cap1 % 512);
   CheckKeys(path, p, w.s, cap2 % 512);
-  CheckValue(path, p, w.s, w.k, cap1 % 64);
-  CheckValue(path, p, w.s, w.k, kMaxValue + 1);
+  // A default of the value's text, for one input in two.
+  const std::string* fallback = (cap2 & 0x200) != 0 ? &w.v : nullptr;
+  CheckValue(path, p, w.s, w.k, cap1 % 64, fallback);
+  CheckValue(path, p, w.s, w.k, kMaxValue + 1, fallback);
   CheckFindSection(path, p, w.s, (mode & 0x40) != 0);
   CheckRewind(path, text, ahead, start, end);
   if (mode & 0x80) {

@@ -19,23 +19,13 @@
 // 0 and 10.  Every value read with status 0 is written back with its writer
 // to a fresh file and read again: the same value (a double: the same text).
 //
-// The readers take the file lock, which lives in the IPC directory named by
-// /etc/qmreg.cfg.  The target therefore enters private mount and IPC
-// namespaces at start (inside a user namespace when not root), puts a fresh
-// tmpfs on /dev/shm and lays /etc as an overlay whose writes land there, as
-// the test launcher does: the registry file, the IPC directory and the
-// scratch files vanish with the process.
-#include <fcntl.h>
+// The readers take the file lock, so the target runs in a private
+// installation (private_installation.hpp).
 #include <fuzzer/FuzzedDataProvider.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zkvqat/cichar.h>
-#include <zkvqat/lxsupt.h>
 #include <zkvqat/pstore.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "private_installation.hpp"
 #include "scratch_dir.hpp"
 
 namespace {
@@ -59,46 +50,6 @@ constexpr uint8_t kGuardByte = 0xA5;
 constexpr uint8_t kFillByte = 0x5A;
 
 enum : uint32_t { kAString = 1, kUString, kBinary, kBooln, kU32, kS32, kU64, kS64, kD64 };
-
-// ---- The private installation ---------------------------------------------
-
-[[noreturn]] void Die(const char* what) {
-  std::fprintf(stderr, "initype_fuzz: %s: %s\n", what, std::strerror(errno));
-  std::exit(1);
-}
-
-void WriteProc(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) Die(path);
-  close(fd);
-}
-
-void EnterPrivateInstallation() {
-  if (geteuid() != 0) {
-    const unsigned uid = geteuid(), gid = getegid();
-    if (unshare(CLONE_NEWUSER) != 0) Die("unshare(CLONE_NEWUSER)");
-    WriteProc("/proc/self/setgroups", "deny");
-    WriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n");
-    WriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n");
-  }
-  if (unshare(CLONE_NEWNS | CLONE_NEWIPC) != 0) Die("unshare(mount, IPC)");
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) Die("make / private");
-  if (mount("zkvqat-fuzz", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
-    Die("mount tmpfs on /dev/shm");
-  if (mkdir("/dev/shm/.etc-upper", 0755) != 0 || mkdir("/dev/shm/.etc-work", 0755) != 0)
-    Die("mkdir overlay directories");
-  if (mount("overlay", "/etc", "overlay", 0,
-            "lowerdir=/etc,upperdir=/dev/shm/.etc-upper,workdir=/dev/shm/.etc-work") != 0)
-    Die("mount overlay on /etc");
-  const std::string var = "/dev/shm/var";
-  if (mkdir(var.c_str(), 0755) != 0 || mkdir((var + "/.ipc").c_str(), 0775) != 0)
-    Die("mkdir IPC directory");
-  const int fd = open((var + "/.ipc/.sharedipc").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-  if (fd < 0) Die(".sharedipc");
-  close(fd);
-  zkvqat_fuzz::writeFile("/etc/qmreg.cfg", "plovik.vardatapath=" + var + "\n");
-  if (OSSyncInfoAttach() == 0) Die("OSSyncInfoAttach");
-}
 
 // ---- Guarded buffers --------------------------------------------------------
 
@@ -677,7 +628,7 @@ bool gReady = false;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  EnterPrivateInstallation();
+  zkvqat_fuzz::EnterPrivateInstallation("initype_fuzz");
   zkvqat_fuzz::Scratch();
   gReady = true;
   return 0;

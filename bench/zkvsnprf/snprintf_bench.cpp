@@ -4,10 +4,14 @@
 // thresholds, sizes, percentages), cycled, and "%.17g" of 4096 doubles with
 // random bit patterns.  {fmt} gets the matching format string, checked at
 // compile time.  OSsnprintf runs without its lock (before OSvsnprfAttach)
-// except in the rows marked "locked", which show what the lock costs.
+// except in the rows marked "locked", which show what the lock costs; the
+// "mutexpair" row puts a bare POSIX mutex lock and unlock around the
+// unlocked call, the least a lock around it can cost.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <zkvqat/zkvsnprf.h>
+
+#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
@@ -151,7 +155,17 @@ void BM_d_OSsnprintf_locked(benchmark::State& s) {
   Run(s, TypicalInts(), [](char* b, int32_t v) { return OSsnprintf(b, kBuf, "%d", v); });
   OSvsnprfDetach();
 }
+void BM_d_OSsnprintf_mutexpair(benchmark::State& s) {
+  static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  Run(s, TypicalInts(), [](char* b, int32_t v) {
+    pthread_mutex_lock(&mutex);
+    const int n = OSsnprintf(b, kBuf, "%d", v);
+    pthread_mutex_unlock(&mutex);
+    return n;
+  });
+}
 BENCHMARK(BM_f3_OSsnprintf_locked);
 BENCHMARK(BM_d_OSsnprintf_locked);
+BENCHMARK(BM_d_OSsnprintf_mutexpair);
 
 BENCHMARK_MAIN();

@@ -7,9 +7,14 @@
 // of ending each piece with a line feed or putting a new line between them.  The reader keeps the
 // length, so bytes after a zero byte inside a line are copied like any other.  Views handed out
 // stay valid until the next read.
+//
+// IniTextLines cuts a file held in memory into the same pieces, and can
+// skip to the next piece that may be a section header without looking at
+// the pieces in between.
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "internal/heap.hpp"
@@ -96,6 +101,79 @@ inline std::string_view WithoutLineFeed(std::string_view s) noexcept {
   if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
   return s;
 }
+
+// The pieces of a file's text in memory, as IniLineReader reads them from
+// a stream holding that text; failed() stands for a read error after the
+// text (the text being what was read before it).
+class IniTextLines {
+ public:
+  explicit IniTextLines(std::string_view text, bool failed = false) noexcept
+      : text_(text), failed_(failed) {}
+
+  bool next() noexcept {
+    if (pos_ >= text_.size()) return false;
+    const size_t left = text_.size() - pos_;
+    const size_t span = left < kIniLineMax ? left : kIniLineMax;
+    const char* start = text_.data() + pos_;
+    const void* lf = std::memchr(start, '\n', span);
+    const size_t len =
+        lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) + 1 : span;
+    line_ = {start, len};
+    pos_ += len;
+    continues_ = midLine_;
+    const bool ended = lf != nullptr;
+    if (ended) lineStart_ = pos_;
+    endsFile_ = !ended && pos_ == text_.size();
+    midLine_ = !ended && !endsFile_;
+    return true;
+  }
+  std::string_view line() const noexcept { return line_; }
+  bool continues() const noexcept { return continues_; }
+  bool endsFile() const noexcept { return endsFile_; }
+  bool failed() const noexcept { return failed_; }
+  // Offset of the next piece.
+  size_t position() const noexcept { return pos_; }
+
+  // Passes over the pieces before the next one whose first character other
+  // than a space or tab is "[" (every header, well formed or not, is such a
+  // piece): each "[" from here on is looked at in turn, and its piece found
+  // from the start of its line.
+  void skipToHeader() noexcept {
+    const char* const text = text_.data();
+    // No line feed lies in [lineStart, from).
+    size_t lineStart = lineStart_;
+    for (size_t from = pos_; from < text_.size();) {
+      const void* bracket = std::memchr(text + from, '[', text_.size() - from);
+      if (bracket == nullptr) break;
+      const auto at = static_cast<size_t>(static_cast<const char*>(bracket) - text);
+      if (const void* lf = memrchr(text + from, '\n', at - from))
+        lineStart = static_cast<size_t>(static_cast<const char*>(lf) - text) + 1;
+      const size_t piece = lineStart + (at - lineStart) / kIniLineMax * kIniLineMax;
+      size_t i = piece;
+      while (i < at && IsBlank(text[i])) ++i;
+      if (i == at) {
+        pos_ = piece;
+        lineStart_ = lineStart;
+        midLine_ = piece != lineStart;
+        return;
+      }
+      from = at + 1;
+    }
+    // No header follows: nothing left that a search for one would use.
+    pos_ = text_.size();
+    midLine_ = false;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view line_;
+  size_t pos_ = 0;
+  size_t lineStart_ = 0;  // start of the line that holds the next piece
+  bool failed_;
+  bool continues_ = false;
+  bool midLine_ = false;
+  bool endsFile_ = false;
+};
 
 enum class HeaderKind { kNone, kHeader, kMalformed };
 

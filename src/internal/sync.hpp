@@ -1,9 +1,17 @@
-// sync.hpp - scoped locking of POSIX mutexes inside the library.
+// sync.hpp - scoped locking of POSIX mutexes inside the library, and the
+// POSIX mutex behind an unnamed mutex handle.
 #pragma once
+
+#include <zkvqat/lxsupt.h>
 
 #include <pthread.h>
 
 namespace zkvqat {
+
+// An unnamed mutex handle keeps its heap POSIX mutex in lockFD.
+inline pthread_mutex_t* UnnamedMutexOf(const OSSyncInfo* pSync) noexcept {
+  return reinterpret_cast<pthread_mutex_t*>(pSync->u.mutex.lockFD);
+}
 
 class MutexGuard {
  public:

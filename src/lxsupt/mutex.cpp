@@ -24,14 +24,13 @@
 
 #include "internal/heap.hpp"
 #include "internal/poll.hpp"
+#include "internal/sync.hpp"
 
 namespace {
 
 constexpr mode_t kLockFileMode = 0660;
 
-pthread_mutex_t* UnnamedMutexOf(const OSSyncInfo* pSync) {
-  return reinterpret_cast<pthread_mutex_t*>(pSync->u.mutex.lockFD);
-}
+using zkvqat::UnnamedMutexOf;
 
 bool UsesSharedRecord(const OSSyncInfo* pSync) {
   return pSync->u.mutex.lockFD == IPC_SHARED_LOCK_RECORD;

@@ -10,16 +10,24 @@
 // directory, changed on the way, and replaces the file by it through the
 // backup (ReplaceFile).  The temporary file is created exclusively, never
 // reusing a name someone else placed there, and is flushed to stable storage
-// before it replaces the file.  It is written through a stdio buffer; the
-// buffer is flushed and synced before the rename, so every byte is in the
-// file when it takes the INI file's name.  A missing section is appended
-// in place, in one write, so an interrupted append leaves all of it or none.
+// before it replaces the file.  A missing section is appended in place, in
+// one write, so an interrupted append leaves all of it or none.
+//
+// Files of up to kWholeFileMax bytes are read whole with plain reads and
+// scanned in memory: a read skips from one "[" to the next to find its
+// section, and an update writes its copy in one write, made of runs of the
+// old text around the new line.  Larger files, and files that are not
+// regular files, go through the stream blocks, with the copy written
+// through a stdio buffer that is flushed and synced before the rename.
+// Both give the same results: the pieces, and what is made of them, are
+// the same.
 #include <zkvqat/pstore.h>
 
 #include <zkvqat/suptmisc.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,8 +35,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "internal/filelock.hpp"
+#include "iniscan.hpp"
 #include "internal/fileio.hpp"
+#include "internal/filelock.hpp"
 #include "internal/heap.hpp"
 
 namespace {
@@ -51,48 +60,125 @@ int32_t RecoverFromBackup(const char* path) {
   return SM_STATUS_SUCCESS;
 }
 
-// Flushes the temporary file to stable storage and closes it.
-bool FinishTemporary(zkvqat::FileCloser& tmp) {
-  const bool synced = std::fflush(tmp.get()) == 0 && fsync(fileno(tmp.get())) == 0;
-  return tmp.close() && synced;
+// Files up to this size are read whole.
+constexpr size_t kWholeFileMax = 1 << 20;
+
+// An open file read whole with plain reads, from its start.
+class WholeFile {
+ public:
+  // True when the text is here: all of the file, or what was read before a
+  // read error (failed()).  False when the file is to be read as a stream
+  // instead: it is not a regular file, it is larger than kWholeFileMax or
+  // grew while it was read, or memory ran out.
+  bool load(int fd) noexcept {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > kWholeFileMax)
+      return false;
+    // One byte more than the file holds tells a file that grew.
+    const size_t capacity = static_cast<size_t>(st.st_size) + 1;
+    buf_ = zkvqat::HeapPtr<char>::allocate(capacity);
+    if (!buf_) return false;
+    while (size_ < capacity) {
+      const ssize_t n = read(fd, buf_.get() + size_, capacity - size_);
+      if (n > 0) {
+        size_ += static_cast<size_t>(n);
+      } else if (n == 0) {
+        return true;
+      } else if (errno != EINTR) {
+        failed_ = true;
+        return true;
+      }
+    }
+    return false;
+  }
+  std::string_view text() const noexcept { return {buf_.get(), size_}; }
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  zkvqat::HeapPtr<char> buf_;
+  size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// Writes every byte of the runs.
+bool WriteRuns(int fd, const zkvqat::TextRuns& runs) {
+  iovec parts[zkvqat::TextRuns::kMax];
+  for (int i = 0; i < runs.count; ++i)
+    parts[i] = {const_cast<char*>(runs.run[i].data()), runs.run[i].size()};
+  int first = 0;
+  while (first < runs.count) {
+    const ssize_t n = writev(fd, parts + first, runs.count - first);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    auto done = static_cast<size_t>(n);
+    while (first < runs.count && done >= parts[first].iov_len) done -= parts[first++].iov_len;
+    if (first < runs.count) {
+      parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+      parts[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
+// The copy of a file read whole, written into the temporary file fd and
+// synced; fd is closed.  SM_STATUS_END_OF_FILE when the section is missing.
+int32_t WriteFromText(const char* section, const char* key, const char* value,
+                      const WholeFile& whole, int fd) {
+  zkvqat::TextRuns runs;
+  int32_t st = whole.failed() ? SM_STATUS_FILE_READ_FAILED
+                              : zkvqat::RewriteText(whole.text(), section, key, value, runs);
+  if (st == SM_STATUS_SUCCESS && !(WriteRuns(fd, runs) && fsync(fd) == 0))
+    st = SM_STATUS_FILE_WRITE_FAILED;
+  if (close(fd) != 0 && st == SM_STATUS_SUCCESS) st = SM_STATUS_FILE_WRITE_FAILED;
+  return st;
+}
+
+// The same through the stream blocks; fd is closed.
+int32_t WriteFromStream(const char* section, const char* key, const char* value, const char* path,
+                        int fd) {
+  zkvqat::FileCloser tmp(fdopen(fd, "w"));
+  if (!tmp) {
+    close(fd);
+    return SM_STATUS_FILE_CREATE_FAILED;
+  }
+  zkvqat::FileCloser in(std::fopen(path, "r"));
+  if (!in) return SM_STATUS_FILE_OPEN_FAILED;
+  int32_t st = FindSectionInclusive(section, in.get(), tmp.get(), key != nullptr ? 1 : 0);
+  if (st == SM_STATUS_SUCCESS) {
+    st = key != nullptr ? FindKeyUpdateValue(key, value, in.get(), tmp.get(), 0)
+                        : FindNextSectionAndDump(in.get(), tmp.get());
+  }
+  if (st == SM_STATUS_SUCCESS) {
+    // Every byte is in the file, and on stable storage, before the file
+    // takes the INI file's name.
+    const bool synced = std::fflush(tmp.get()) == 0 && fsync(fileno(tmp.get())) == 0;
+    if (!tmp.close() || !synced) st = SM_STATUS_FILE_WRITE_FAILED;
+  }
+  return st;
 }
 
 // UpdateValue; *nameTaken tells that the temporary name existed already.
 int32_t Update(const char* section, const char* key, const char* value, const char* path,
                const char* tmpPath, bool* nameTaken) {
   *nameTaken = false;
-  zkvqat::FileCloser in(std::fopen(path, "r"));
-  if (!in) return SM_STATUS_FILE_OPEN_FAILED;
-  const int fd = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-  if (fd < 0) {
-    *nameTaken = errno == EEXIST;
-    return SM_STATUS_FILE_CREATE_FAILED;
+  int32_t st;
+  {
+    const zkvqat::Descriptor in(open(path, O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return SM_STATUS_FILE_OPEN_FAILED;
+    const int fd = open(tmpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+      *nameTaken = errno == EEXIST;
+      return SM_STATUS_FILE_CREATE_FAILED;
+    }
+    fchmod(fd, kFileMode);  // not narrowed by the file creation mask
+    WholeFile whole;
+    st = whole.load(in.get()) ? WriteFromText(section, key, value, whole, fd)
+                              : WriteFromStream(section, key, value, path, fd);
   }
-  fchmod(fd, kFileMode);  // not narrowed by the file creation mask
-  zkvqat::FileCloser tmp(fdopen(fd, "w"));
-  if (!tmp) {
-    close(fd);
-    unlink(tmpPath);
-    return SM_STATUS_FILE_CREATE_FAILED;
-  }
-
-  int32_t st = FindSectionInclusive(section, in.get(), tmp.get(), key != nullptr ? 1 : 0);
-  if (st == SM_STATUS_END_OF_FILE) {
-    in.close();
-    tmp.close();
-    unlink(tmpPath);
-    return AppendValue(section, key, value, path);
-  }
-  if (st == SM_STATUS_SUCCESS) {
-    st = key != nullptr ? FindKeyUpdateValue(key, value, in.get(), tmp.get(), 0)
-                        : FindNextSectionAndDump(in.get(), tmp.get());
-  }
-  if (st == SM_STATUS_SUCCESS && !FinishTemporary(tmp)) st = SM_STATUS_FILE_WRITE_FAILED;
-  in.close();
   if (st != SM_STATUS_SUCCESS) {
-    if (tmp) tmp.close();
     unlink(tmpPath);
-    return st;
+    return st == SM_STATUS_END_OF_FILE ? AppendValue(section, key, value, path) : st;
   }
   st = ReplaceFile(path, tmpPath);
   // Unless the replacement took the file's name (success, or
@@ -220,13 +306,23 @@ int32_t ReadINIFileValue_astring(const char* pSection, const char* pKey, char* p
   if (const int32_t st = lock.take(waitFlag); st != SM_STATUS_SUCCESS) return st;
   if (const int32_t st = RecoverFromBackup(pPathFileName); st != SM_STATUS_SUCCESS) return st;
 
-  zkvqat::FileCloser fp(std::fopen(pPathFileName, "r"));
-  if (!fp) return SM_STATUS_FILE_OPEN_FAILED;
-  if (pSection == nullptr) return GetAllSections(pBuf, pBufSize, fp.get());
-  if (pKey == nullptr) return GetAllKeys(pSection, pBuf, pBufSize, fp.get());
-
   const uint32_t capacity = *pBufSize;
-  const int32_t st = GetValue(pSection, pKey, pBuf, pBufSize, fp.get());
+  int32_t st;
+  WholeFile whole;
+  if (const zkvqat::Descriptor file(open(pPathFileName, O_RDONLY | O_CLOEXEC)); file.get() < 0) {
+    return SM_STATUS_FILE_OPEN_FAILED;
+  } else if (whole.load(file.get())) {
+    zkvqat::IniTextLines lines(whole.text(), whole.failed());
+    if (pSection == nullptr) return zkvqat::ListSections(lines, pBuf, pBufSize);
+    if (pKey == nullptr) return zkvqat::ListKeys(pSection, lines, pBuf, pBufSize);
+    st = zkvqat::FindValue(pSection, pKey, lines, pBuf, pBufSize);
+  } else {
+    zkvqat::FileCloser fp(std::fopen(pPathFileName, "r"));
+    if (!fp) return SM_STATUS_FILE_OPEN_FAILED;
+    if (pSection == nullptr) return GetAllSections(pBuf, pBufSize, fp.get());
+    if (pKey == nullptr) return GetAllKeys(pSection, pBuf, pBufSize, fp.get());
+    st = GetValue(pSection, pKey, pBuf, pBufSize, fp.get());
+  }
   if (st == SM_STATUS_SUCCESS || st == SM_STATUS_BUFFER_TOO_SMALL) return st;
   if (pDefault != nullptr && defaultSize != 0) {
     const uint32_t n = defaultSize < capacity ? defaultSize : capacity;

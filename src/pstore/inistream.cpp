@@ -3,7 +3,9 @@
 // Each block works on streams that the caller opened and positioned: finding
 // a section (copying what precedes it), rewriting a section's body with one
 // key changed, dropping a section, and the three readers (section list, key
-// list, one value).  Readers and the rewriting steps classify lines
+// list, one value, written once for streams and whole files in
+// iniscan.hpp).  The rewrite of a file read whole, RewriteText, is here
+// beside the blocks whose output it reproduces.  Readers and the rewriting steps classify lines
 // differently on purpose: readers skip only comments in the first column,
 // while the rewrite holds back any run of comment and blank lines so that a
 // new key lands after the section's last key line, before the comments and
@@ -20,6 +22,7 @@
 
 #include "internal/heap.hpp"
 #include "internal/iniline.hpp"
+#include "iniscan.hpp"
 
 namespace {
 
@@ -59,7 +62,7 @@ int32_t CopyRest(FILE* in, FILE* out) {
 }
 
 // Reads up to and including the first header named section.  Lines before
-// it go to out when out is given; the header too when inclusive.
+// it go to out; the header too when inclusive.
 int32_t SeekSection(std::string_view section, FILE* in, FILE* out, bool inclusive,
                     IniLineReader& reader) {
   while (reader.next(in)) {
@@ -70,47 +73,15 @@ int32_t SeekSection(std::string_view section, FILE* in, FILE* out, bool inclusiv
     if (found) {
       // The section's lines follow the header it was copied with: the
       // file's unterminated last line gets its line feed.
-      if (out != nullptr && inclusive &&
-          (!WriteAll(out, line) ||
-           (line.back() != '\n' && reader.endsFile() && std::fputc('\n', out) == EOF)))
+      if (inclusive && (!WriteAll(out, line) ||
+                        (line.back() != '\n' && reader.endsFile() && std::fputc('\n', out) == EOF)))
         return SM_STATUS_FILE_WRITE_FAILED;
       return SM_STATUS_SUCCESS;
     }
-    if (out != nullptr && !WriteAll(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
+    if (!WriteAll(out, line)) return SM_STATUS_FILE_WRITE_FAILED;
   }
   return std::ferror(in) ? SM_STATUS_FILE_READ_FAILED : SM_STATUS_END_OF_FILE;
 }
-
-// A list of zero-terminated names closed by one more zero byte, filled while
-// names fit; afterwards names are only counted.
-class NameList {
- public:
-  NameList(char* buf, uint32_t capacity) : buf_(buf), capacity_(capacity) {
-    buf_[0] = '\0';
-    buf_[1] = '\0';
-  }
-  void add(std::string_view name) {
-    total_ += name.size() + 1;
-    if (!fits_ || used_ + name.size() + 1 > capacity_) {
-      fits_ = false;
-      return;
-    }
-    std::memcpy(buf_ + used_ - 1, name.data(), name.size());
-    used_ += name.size() + 1;
-    buf_[used_ - 2] = '\0';
-    buf_[used_ - 1] = '\0';
-  }
-  bool empty() const { return total_ == 1; }
-  bool fits() const { return fits_; }
-  uint32_t totalSize() const { return total_ > UINT32_MAX ? UINT32_MAX : uint32_t(total_); }
-
- private:
-  char* buf_;
-  size_t capacity_;
-  size_t used_ = 1;  // bytes of the list so far, its closing zero included
-  uint64_t total_ = 1;
-  bool fits_ = true;
-};
 
 // How the rewrite of a section sees a line.
 enum class BodyLine { kHeldBack, kHeader, kKey };
@@ -126,6 +97,84 @@ BodyLine ClassifyBodyLine(std::string_view line, std::string_view& name) {
 }
 
 }  // namespace
+
+namespace zkvqat {
+
+int32_t RewriteText(std::string_view text, const char* pSection, const char* pKey,
+                    const char* pValue, TextRuns& out) noexcept {
+  IniTextLines lines(text);
+  if (const int32_t st = SeekSectionBody(pSection, lines); st != SM_STATUS_SUCCESS) return st;
+  const size_t bodyStart = lines.position();
+  const std::string_view header = lines.line();
+
+  if (pKey == nullptr) {
+    // The section goes up to the line FindNextSectionAndDump stops at.
+    out.add(Head(text, bodyStart - header.size()));
+    for (size_t lineStart = bodyStart; lines.next(); lineStart = lines.position()) {
+      const std::string_view line = lines.line();
+      const std::string_view rest = SkipBlanks(line);
+      if (!lines.continues() && (line.front() == '#' || (!rest.empty() && rest.front() == '['))) {
+        out.add(Tail(text, lineStart));
+        break;
+      }
+    }
+    return SM_STATUS_SUCCESS;
+  }
+
+  out.add(Head(text, bodyStart));
+  // The file's unterminated last line, the header, gets its line feed.
+  if (header.back() != '\n' && lines.endsFile()) out.add("\n");
+  // As FindKeyUpdateValue: the new line goes in place of the key's line, or
+  // after the section's last key line, before the run of comment and blank
+  // lines (held) that follows it; the rest of the text after it.
+  size_t insertAt = text.size();
+  size_t resumeAt = text.size();
+  size_t held = std::string_view::npos;
+  bool openLine = false;
+  for (;;) {
+    const size_t lineStart = lines.position();
+    if (!lines.next()) {
+      if (held != std::string_view::npos) insertAt = resumeAt = held;
+      break;
+    }
+    const std::string_view line = lines.line();
+    if (lines.continues()) {
+      if (held == std::string_view::npos) openLine = line.back() != '\n';
+      continue;
+    }
+    std::string_view name;
+    const BodyLine kind = ClassifyBodyLine(line, name);
+    if (kind == BodyLine::kHeldBack) {
+      if (held == std::string_view::npos) held = lineStart;
+      continue;
+    }
+    if (kind == BodyLine::kHeader) {
+      insertAt = resumeAt = held != std::string_view::npos ? held : lineStart;
+      break;
+    }
+    held = std::string_view::npos;
+    if (name == pKey) {
+      insertAt = lineStart;
+      for (bool more = line.back() != '\n' && !lines.endsFile(); more && lines.next();)
+        more = lines.line().back() != '\n' && !lines.endsFile();
+      resumeAt = lines.position();
+      break;
+    }
+    openLine = line.back() != '\n';
+  }
+  out.add({text.data() + bodyStart, insertAt - bodyStart});
+  if (pValue != nullptr) {
+    if (openLine) out.add("\n");
+    out.add(pKey);
+    out.add("=");
+    out.add(pValue);
+    out.add("\n");
+  }
+  out.add(Tail(text, resumeAt));
+  return SM_STATUS_SUCCESS;
+}
+
+}  // namespace zkvqat
 
 extern "C" {
 
@@ -272,66 +321,27 @@ int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut) {
 }
 
 int32_t GetAllSections(char* pBuf, uint32_t* pSize, FILE* fpIn) {
-  if (pBuf == nullptr || pSize == nullptr || fpIn == nullptr || *pSize < 2)
-    return SM_STATUS_BAD_ARGUMENT;
-  IniLineReader reader;
-  if (!reader.ok()) return SM_STATUS_UNSUCCESSFUL;
-  NameList list(pBuf, *pSize);
-  while (reader.next(fpIn)) {
-    const zkvqat::SectionHeader header = zkvqat::ParseHeader(reader.line());
-    if (header.kind == HeaderKind::kMalformed) return SM_STATUS_FILE_READ_FAILED;
-    if (header.kind == HeaderKind::kHeader) list.add(header.name);
-  }
-  if (std::ferror(fpIn)) return SM_STATUS_FILE_READ_FAILED;
-  if (list.empty()) return SM_STATUS_END_OF_FILE;
-  *pSize = list.totalSize();
-  return list.fits() ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
+  if (pBuf == nullptr || pSize == nullptr || fpIn == nullptr) return SM_STATUS_BAD_ARGUMENT;
+  zkvqat::StreamLines lines(fpIn);
+  if (*pSize >= 2 && !lines.ok()) return SM_STATUS_UNSUCCESSFUL;
+  return zkvqat::ListSections(lines, pBuf, pSize);
 }
 
 int32_t GetAllKeys(const char* pSection, char* pBuf, uint32_t* pSize, FILE* fpIn) {
-  if (pSection == nullptr || pBuf == nullptr || pSize == nullptr || fpIn == nullptr || *pSize < 2)
+  if (pSection == nullptr || pBuf == nullptr || pSize == nullptr || fpIn == nullptr)
     return SM_STATUS_BAD_ARGUMENT;
-  IniLineReader reader;
-  if (!reader.ok()) return SM_STATUS_UNSUCCESSFUL;
-  NameList list(pBuf, *pSize);
-  if (const int32_t st = SeekSection(pSection, fpIn, nullptr, false, reader);
-      st != SM_STATUS_SUCCESS)
-    return st;
-  while (reader.next(fpIn)) {
-    const zkvqat::ReadLine line = zkvqat::ClassifyForReading(reader.line());
-    if (line.kind == ReadLineKind::kSectionEnd) break;
-    if (line.kind == ReadLineKind::kKey) list.add(line.key);
-  }
-  if (std::ferror(fpIn)) return SM_STATUS_FILE_READ_FAILED;
-  if (list.empty()) return SM_STATUS_KEY_NOT_FOUND;
-  *pSize = list.totalSize();
-  return list.fits() ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
+  zkvqat::StreamLines lines(fpIn);
+  if (*pSize >= 2 && !lines.ok()) return SM_STATUS_UNSUCCESSFUL;
+  return zkvqat::ListKeys(pSection, lines, pBuf, pSize);
 }
 
 int32_t GetValue(const char* pSection, const char* pKey, char* pBuf, uint32_t* pSize, FILE* fpIn) {
   if (pSection == nullptr || pKey == nullptr || pBuf == nullptr || pSize == nullptr ||
       fpIn == nullptr)
     return SM_STATUS_BAD_ARGUMENT;
-  IniLineReader reader;
-  if (!reader.ok()) return SM_STATUS_UNSUCCESSFUL;
-  if (const int32_t st = SeekSection(pSection, fpIn, nullptr, false, reader);
-      st != SM_STATUS_SUCCESS)
-    return st;
-  const std::string_view key = pKey;
-  while (reader.next(fpIn)) {
-    const zkvqat::ReadLine line = zkvqat::ClassifyForReading(reader.line());
-    if (line.kind == ReadLineKind::kSectionEnd) break;
-    if (line.kind != ReadLineKind::kKey || line.key != key) continue;
-    const size_t size = line.value.size() + 1;
-    const bool fits = size <= *pSize;
-    if (fits) {
-      std::memcpy(pBuf, line.value.data(), line.value.size());
-      pBuf[line.value.size()] = '\0';
-    }
-    *pSize = static_cast<uint32_t>(size);
-    return fits ? SM_STATUS_SUCCESS : SM_STATUS_BUFFER_TOO_SMALL;
-  }
-  return std::ferror(fpIn) ? SM_STATUS_FILE_READ_FAILED : SM_STATUS_KEY_NOT_FOUND;
+  zkvqat::StreamLines lines(fpIn);
+  if (!lines.ok()) return SM_STATUS_UNSUCCESSFUL;
+  return zkvqat::FindValue(pSection, pKey, lines, pBuf, pSize);
 }
 
 }  // extern "C"

@@ -11,9 +11,10 @@
 // Most of a large table lies under vendors nobody asked for.  Under such a
 // vendor only the "V" line of the wanted vendor can change the outcome (no
 // vendor was found yet, or the reading would have stopped), so everything
-// else is skipped by a scan for "V" or "v" followed by a tab: with AVX2 or
-// SSE2 where the processor has them (checked at run time; the product build
-// assumes neither), 128 bytes at a time, otherwise byte by byte.  Each such
+// else is skipped by a scan for "V" or "v" followed by a tab: with AVX-512
+// (byte instructions, native build only), AVX2 or SSE2 where the processor
+// has them (checked at run time; the product build assumes none of them),
+// 128 bytes at a time, otherwise byte by byte.  Each such
 // pair is looked at in scalar code: it counts only at a line start (after
 // leading tabs), and a vendor line whose ID is four hexadecimal digits other
 // than the wanted ones is passed over right there.  Pieces cut by the limit
@@ -240,6 +241,7 @@ struct ScanState {
 
 struct Sse2 {
   static constexpr size_t kWidth = 16;
+  using Bits = uint32_t;
 
   // The pairs at at[0..16): 0xFF where "V" or "v" is followed by a tab.
   __attribute__((target("sse2"))) static __m128i Pairs(const char* at) {
@@ -276,6 +278,7 @@ struct Sse2 {
 
 struct Avx2 {
   static constexpr size_t kWidth = 32;
+  using Bits = uint32_t;
 
   // The pairs at at[0..32), as Sse2::Pairs.
   __attribute__((target("avx2"))) static __m256i Pairs(const char* at) {
@@ -309,6 +312,39 @@ struct Avx2 {
   }
 };
 
+// With AVX-512 a compare yields a mask of one bit per byte, and a second
+// compare can be made under the first one's mask: two compares and an or
+// per 64 bytes tell the pairs.
+struct Avx512 {
+  static constexpr size_t kWidth = 64;
+  using Bits = uint64_t;
+
+  // The pairs at at[0..64), as masks.
+  __attribute__((target("avx512bw"))) static __mmask64 Pairs(const char* at) {
+    const __m512i x = _mm512_loadu_si512(at);
+    const __m512i y = _mm512_loadu_si512(at + 1);
+    const __mmask64 v =
+        _mm512_cmpeq_epi8_mask(_mm512_or_si512(x, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('v'));
+    return _mm512_mask_cmpeq_epi8_mask(v, y, _mm512_set1_epi8('\t'));
+  }
+
+  // The pairs at at[0..64), one bit each.
+  __attribute__((target("avx512bw"))) static uint64_t PairMask(const char* at) {
+    return _cvtmask64_u64(Pairs(at));
+  }
+
+  // Whether at[0..64) holds a line feed.
+  __attribute__((target("avx512bw"))) static bool LineFeed(const char* at) {
+    const __m512i w = _mm512_loadu_si512(at);
+    return _mm512_cmpeq_epi8_mask(w, _mm512_set1_epi8('\n')) != 0;
+  }
+
+  // Whether the step at at holds a pair.
+  __attribute__((target("avx512bw"))) static bool AnyPair(const char* at) {
+    return !_kortestz_mask64_u8(Pairs(at), Pairs(at + 64));
+  }
+};
+
 template <class V>
 __attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, ScanState& s) {
   static_assert(kStep % V::kWidth == 0);
@@ -324,14 +360,25 @@ __attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, 
       s.checked += kWindow;
     }
     const size_t stop = s.checked < vecEnd ? s.checked : vecEnd;
+    // Up to a multiple of the vector width one byte at a time (the block
+    // lies at an aligned place): loads from there on cross no more cache
+    // lines than they must, which a wide vector feels.
+    for (; p < stop && reinterpret_cast<uintptr_t>(buf + p) % V::kWidth != 0; ++p) {
+      if (!IsVendorPair(buf, p) || scan.OtherVendor(p)) continue;
+      const size_t j = scan.Check(p);
+      if (j != VendorScan::kNone) {
+        s.p = p;
+        return j;
+      }
+    }
     for (; p < stop; p += kStep) {
       // Only the union is kept; a step with a pair is looked at again.
       if (!V::AnyPair(buf + p)) continue;
       // Every pair of the step lies six bytes or more before the end here.
       const bool room = p + kStep + 5 <= scan.end();
-      for (size_t k = p; k < p + kStep; k += V::kWidth)
-        for (uint32_t b = V::PairMask(buf + k); b != 0; b &= b - 1) {
-          const size_t i = k + static_cast<size_t>(__builtin_ctz(b));
+      for (size_t k = p; k < p + kStep; k += V::kWidth) {
+        for (typename V::Bits b = V::PairMask(buf + k); b != 0; b &= b - 1) {
+          const size_t i = k + static_cast<size_t>(__builtin_ctzll(b));
           if (room && scan.OtherVendor(i)) continue;
           const size_t j = scan.Check(i);
           if (j != VendorScan::kNone) {
@@ -339,6 +386,7 @@ __attribute__((always_inline)) inline size_t ScanVector(const VendorScan& scan, 
             return j;
           }
         }
+      }
     }
   }
   s.p = p;
@@ -352,9 +400,13 @@ __attribute__((target("sse2"))) size_t ScanSse2(const VendorScan& scan, ScanStat
 __attribute__((target("avx2"))) size_t ScanAvx2(const VendorScan& scan, ScanState& s) {
   return ScanVector<Avx2>(scan, s);
 }
+
+__attribute__((target("avx512bw"))) size_t ScanAvx512(const VendorScan& scan, ScanState& s) {
+  return ScanVector<Avx512>(scan, s);
+}
 #endif
 
-enum class Kernel { kScalar, kSse2, kAvx2 };
+enum class Kernel { kScalar, kSse2, kAvx2, kAvx512 };
 
 Kernel PickKernel() {
 #if defined(ZKVQAT_PCI_FORCE_KERNEL)
@@ -363,6 +415,12 @@ Kernel PickKernel() {
   return Kernel::ZKVQAT_PCI_FORCE_KERNEL;
 #elif ZKVQAT_PCI_SIMD
   __builtin_cpu_init();
+#if defined(__x86_64__)
+  // The 32-bit build keeps to AVX2 even where AVX-512 is there: with eight
+  // general registers the 64-bit masks cost it more than the wider compares
+  // save (measured on the work a lookup does besides reading).
+  if (__builtin_cpu_supports("avx512bw")) return Kernel::kAvx512;
+#endif
   if (__builtin_cpu_supports("avx2")) return Kernel::kAvx2;
 #if defined(__SSE2__)
   return Kernel::kSse2;
@@ -393,6 +451,9 @@ size_t SkipToVendor(Kernel kernel, const char* buf, size_t begin, size_t end, in
   size_t j = VendorScan::kNone;
   switch (kernel) {
 #if ZKVQAT_PCI_SIMD
+    case Kernel::kAvx512:
+      j = ScanAvx512(scan, s);
+      break;
     case Kernel::kAvx2:
       j = ScanAvx2(scan, s);
       break;

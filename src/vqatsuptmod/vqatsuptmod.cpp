@@ -5,6 +5,8 @@
 // The calls stay so that callers keep the same order on every platform.
 #include <zkvqat/vqatsuptmod.h>
 
+#include "internal/exportcontext.hpp"
+
 uint32_t g_origECI = 0;
 
 uint32_t OSSuptAttach(void) {
@@ -18,6 +20,10 @@ void OSGetExportContext(uint32_t* pContext) {
   if (pContext != nullptr) *pContext = 0;
 }
 
-void OSSetExportContext(uint32_t* /*pContextBlock*/, uint32_t /*context*/) {}
+void OSSetExportContext(uint32_t* pContextBlock, uint32_t context) {
+  zkvqat::SetExportContext(pContextBlock, context);
+}
 
-void OSResetExportContext(uint32_t* /*pContextBlock*/) {}
+void OSResetExportContext(uint32_t* pContextBlock) {
+  zkvqat::ResetExportContext(pContextBlock);
+}

@@ -13,7 +13,9 @@
 //
 // The only heap use is the UTF-8 copy of a %S argument (one at a time).
 // Integers are written backwards into a stack buffer; literal runs go out in
-// one memcpy bounded by the room.
+// one memcpy bounded by the room.  The shapes most formats are made of ("%d",
+// "%s", "%x", "%08X" ...) skip the directive's parsing and field assembly:
+// their text is written in place when it fits.
 #include <zkvqat/lxconv.h>
 #include <zkvqat/zkvsnprf.h>
 
@@ -52,6 +54,17 @@ class Output {
       return;
     }
     PutTail(p, n);
+  }
+
+  // Where to write n bytes (n < 2^31) that are stored whole, or null when
+  // they are not (no buffer, or too little room): the caller then hands
+  // them to Put.
+  char* Reserve(std::size_t n) noexcept {
+    if (buf_ == nullptr || static_cast<int32_t>(n) > room_) return nullptr;
+    char* const p = buf_ + pos_;
+    pos_ += n;
+    room_ -= static_cast<int32_t>(n);
+    return p;
   }
 
   // n bytes from a 16-byte pad source, in pieces of at most 16.
@@ -123,18 +136,14 @@ struct Piece {
   int64_t n;
 };
 
-// The UTF-8 copy of the last %S argument; most calls never make one, so the
-// release is skipped when there is none.
+// The UTF-8 copy of a %S argument, released once its field is written (or
+// the formatting stops), so there is never more than one.
 struct WideCopy {
   char* p = nullptr;
   WideCopy() = default;
   WideCopy(const WideCopy&) = delete;
   WideCopy& operator=(const WideCopy&) = delete;
-  ~WideCopy() { Release(); }
-  void Release() noexcept {
-    if (p != nullptr) std::free(p);
-    p = nullptr;
-  }
+  ~WideCopy() { std::free(p); }
 };
 
 // The next '%' or the terminator.  Most literal runs are a few bytes: a
@@ -161,12 +170,12 @@ int64_t ReadNumber(int64_t first, const char*& f) noexcept {
 // is the precision of an integer conversion (it counts the sign or prefix),
 // below 0 for every other body.
 void EmitField(Output& out, const Directive& d, int64_t intPrecision, const Piece* pieces,
-               int count, int64_t& would) noexcept {
+               int count, uint32_t& would) noexcept {
   // The common plain field: one piece, nothing around it.
   if (count == 1 && d.width == 0 && d.sign == 0 && d.prefix == 0 && pieces[0].p != nullptr &&
       intPrecision <= pieces[0].n) {
     out.Put(pieces[0].p, static_cast<std::size_t>(pieces[0].n));
-    would += pieces[0].n;
+    would += static_cast<uint32_t>(pieces[0].n);
     return;
   }
   int64_t size = 0;
@@ -190,12 +199,13 @@ void EmitField(Output& out, const Directive& d, int64_t intPrecision, const Piec
     }
   }
   if (d.left) out.Pad(kBlanks, d.width - real);
-  would += std::max(d.width, real);
+  would += static_cast<uint32_t>(std::max(d.width, real));
 }
 
 // Digits of v in base 8, 10 or 16, written backwards ending at end.
 template <typename U>
-char* ToDigits(U v, unsigned base, const char* table, char* end) noexcept {
+__attribute__((always_inline)) inline char* ToDigits(U v, unsigned base, const char* table,
+                                                     char* end) noexcept {
   char* p = end;
   if (base == 10) {
     while (v >= 100) {
@@ -221,9 +231,44 @@ char* ToDigits(U v, unsigned base, const char* table, char* end) noexcept {
   return p;
 }
 
+// The number of digits of v in base 8, 10 or 16.
+unsigned DigitCount(uint32_t v, unsigned base) noexcept {
+  static constexpr uint32_t kPowersOf10[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  // 0 has one digit, as 1 has; or-ing in the 1 changes no other count.
+  const auto bits = static_cast<unsigned>(32 - __builtin_clz(v | 1));
+  if (base == 16) return (bits + 3) / 4;
+  if (base == 8) return (bits + 2) / 3;
+  // bits * log10(2), less than one below the count.
+  const unsigned t = bits * 1233 >> 12;
+  return t + ((v | 1) >= kPowersOf10[t] ? 1 : 0);
+}
+
+// An integer directive without flags, width or precision, or with only a
+// zero flag and a one-digit width ("%08X"): the sign, the zeros and the
+// digits, as EmitInteger lays them out, written in place when they fit.
+__attribute__((always_inline)) inline void EmitPlainInteger(Output& out, uint32_t v, unsigned base,
+                                                            const char* table, bool negative,
+                                                            unsigned width,
+                                                            uint32_t& would) noexcept {
+  const unsigned digits = DigitCount(v, base);
+  const unsigned body = digits + (negative ? 1 : 0);
+  const unsigned total = width > body ? width : body;
+  char local[12];  // 10 digits and a sign, or a width below 10
+  char* const in = out.Reserve(total);
+  char* const start = in != nullptr ? in : local;
+  char* const end = start + total;
+  // The sign goes first; without one the digits or zeros cover it.
+  *start = '-';
+  ToDigits(v, base, table, end);
+  for (char* p = start + (negative ? 1 : 0); p < end - digits; ++p) *p = '0';
+  if (in == nullptr) out.Put(local, total);
+  would += total;
+}
+
 template <typename U>
 void EmitInteger(Output& out, Directive& d, U v, unsigned base, const char* table,
-                 int64_t& would) noexcept {
+                 uint32_t& would) noexcept {
   char buf[3 * sizeof(U) + 2];
   char* const end = buf + sizeof buf;
   // A given precision cancels zero padding; 0 with precision 0 has no digits.
@@ -244,7 +289,8 @@ int AddDigits(Piece* pieces, int n, const char* digits, int64_t length, int64_t 
   return n;
 }
 
-void EmitFloat(Output& out, Directive& d, char conversion, double v, int64_t& would) noexcept {
+__attribute__((noinline)) void EmitFloat(Output& out, Directive& d, char conversion, double v,
+                                         uint32_t& would) noexcept {
   if (__builtin_isnan(v) || __builtin_isinf(v)) {
     if (v < 0) d.sign = '-';
     const Piece body{__builtin_isnan(v) ? "NaN" : "Inf", 3};
@@ -335,18 +381,66 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
   // The arguments are read straight from the caller's list (a copy would
   // cost a store-forwarding stall on every call); the caller may not use the
   // list afterwards, as with any function taking a va_list.
-  int64_t would = 0;
-  WideCopy wide;
+  // The would-be length for %n, kept modulo 2^32: %n stores its low bits.
+  uint32_t would = 0;
 
   const char* f = pFormat;
   for (;;) {
     const char* const percent = FindDirective(f);
     if (percent != f) {
       out.Put(f, static_cast<std::size_t>(percent - f));
-      would += percent - f;
+      would += static_cast<uint32_t>(percent - f);
     }
     if (*percent == '\0') break;
     f = percent + 1;
+
+    // The common shapes: a conversion right after the "%", or a zero flag
+    // and one digit of width before an integer conversion.
+    {
+      const bool zeroWidth = f[0] == '0' && f[1] >= '1' && f[1] <= '9';
+      const char* const conversion = zeroWidth ? f + 2 : f;
+      const unsigned width = zeroWidth ? static_cast<unsigned>(f[1] - '0') : 0;
+      switch (*conversion) {
+        case 'd':
+        case 'i': {
+          const int v = va_arg(args, int);
+          const uint32_t magnitude =
+              v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+          EmitPlainInteger(out, magnitude, 10, kLowerDigits, v < 0, width, would);
+          f = conversion + 1;
+          continue;
+        }
+        case 'u':
+          EmitPlainInteger(out, va_arg(args, unsigned), 10, kLowerDigits, false, width, would);
+          f = conversion + 1;
+          continue;
+        case 'x':
+          EmitPlainInteger(out, va_arg(args, unsigned), 16, kLowerDigits, false, width, would);
+          f = conversion + 1;
+          continue;
+        case 'X':
+          EmitPlainInteger(out, va_arg(args, unsigned), 16, kUpperDigits, false, width, would);
+          f = conversion + 1;
+          continue;
+        case 'o':
+          EmitPlainInteger(out, va_arg(args, unsigned), 8, kLowerDigits, false, width, would);
+          f = conversion + 1;
+          continue;
+        case 's':
+          if (zeroWidth) break;
+          {
+            const char* text = va_arg(args, const char*);
+            if (text == nullptr) text = kNull;
+            const std::size_t length = std::strlen(text);
+            out.Put(text, length);
+            would += static_cast<uint32_t>(length);
+          }
+          f = conversion + 1;
+          continue;
+        default:
+          break;
+      }
+    }
 
     Directive d;
     char c;
@@ -460,13 +554,13 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
       case 's':
       case 'S': {
         const char* text = kNull;
+        WideCopy wide;
         if (c == 's') {
           const char* s = va_arg(args, const char*);
           if (s != nullptr) text = s;
         } else if (const auto* units = va_arg(args, const uint16_t*); units != nullptr) {
           // Size query, allocation, conversion: any failure ends the output
           // here as if the format ended.
-          wide.Release();
           uint32_t bytes = 0;
           if (UCS2StrToUTF8Str(nullptr, &bytes, units) != SM_STATUS_SUCCESS) goto done;
           wide.p = static_cast<char*>(std::malloc(bytes));

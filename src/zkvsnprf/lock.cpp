@@ -7,21 +7,48 @@
 // after detach) the handle is null, the lock call refuses it and the call
 // runs unserialised.  The handle is read once per call so that the unlock
 // goes to the mutex that was locked.
+//
+// The unnamed mutex that attach makes is locked and unlocked right here, as
+// OSMutexLock and OSMutexUnLock would do it (with no time limit, on its
+// POSIX mutex), which saves their calls; any other handle goes through them.
+// The export context is applied and undone without a call too (it does
+// nothing on Linux).
 #include <zkvqat/zkvsnprf.h>
 
+#include <pthread.h>
+
 #include "engine.hpp"
+#include "internal/exportcontext.hpp"
+#include "internal/sync.hpp"
 
 namespace {
 
-int32_t LockedFormat(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFormat,
-                     va_list args) noexcept {
+// The POSIX mutex of an unnamed mutex handle, or null for any other handle.
+pthread_mutex_t* PlainMutexOf(const OSSyncInfo* lock) noexcept {
+  if (lock == nullptr || lock->syncType != OSSYNC_MUTEX || lock->pName != nullptr) return nullptr;
+  return zkvqat::UnnamedMutexOf(lock);
+}
+
+__attribute__((always_inline)) inline int32_t LockedFormat(char* pBuf, uint32_t size,
+                                                           uint32_t* pTruncated,
+                                                           const char* pFormat,
+                                                           va_list args) noexcept {
   OSSyncInfo* const lock = pGOSvsnprfLock;
-  (void)OSMutexLock(lock, SM_WAIT_INFINITE);
+  pthread_mutex_t* const mutex = PlainMutexOf(lock);
+  if (mutex != nullptr) {
+    pthread_mutex_lock(mutex);
+  } else if (lock != nullptr) {
+    (void)OSMutexLock(lock, SM_WAIT_INFINITE);
+  }
   uint32_t context = 0;
-  OSSetExportContext(&context, g_origECI);
+  zkvqat::SetExportContext(&context, g_origECI);
   const int32_t stored = zkvqat::fmt::Format(pBuf, size, pTruncated, pFormat, args);
-  OSResetExportContext(&context);
-  (void)OSMutexUnLock(lock);
+  zkvqat::ResetExportContext(&context);
+  if (mutex != nullptr) {
+    pthread_mutex_unlock(mutex);
+  } else if (lock != nullptr) {
+    (void)OSMutexUnLock(lock);
+  }
   return stored;
 }
 

@@ -16,6 +16,17 @@ namespace {
 
 using IniFormat = IniTest;
 
+// Files are read whole up to 1 MiB and as streams beyond that; every case
+// runs on its own and behind comment lines that make it larger.
+const std::vector<std::string>& Paddings() {
+  static const std::vector<std::string> paddings = [] {
+    std::string comments;
+    while (comments.size() <= (1u << 20)) comments += "; " + std::string(97, 'c') + "\n";
+    return std::vector<std::string>{std::string(), comments};
+  }();
+  return paddings;
+}
+
 TEST_F(IniFormat, ReadersFindValuesAsTheFileSpellsThem) {
   const std::string longLine(9000, 'x');
   struct Case {
@@ -54,13 +65,16 @@ TEST_F(IniFormat, ReadersFindValuesAsTheFileSpellsThem) {
       // A line longer than 8449 characters is read in pieces, each a line.
       {std::string(8449, 'x') + "[s]\nk=9\n", "s", "k", SM_STATUS_SUCCESS, "9"},
   };
-  for (const Case& c : cases) {
-    Spit(path(), c.file);
-    const ReadResult r = Read(c.section, c.key, path());
-    EXPECT_EQ(r.status, c.status) << "file: " << c.file.substr(0, 40);
-    if (c.status == SM_STATUS_SUCCESS) {
-      EXPECT_EQ(r.text, c.value) << "file: " << c.file.substr(0, 40);
-      EXPECT_EQ(r.size, c.value.size() + 1);
+  for (const std::string& pad : Paddings()) {
+    SCOPED_TRACE(pad.empty() ? "read whole" : "read as a stream");
+    for (const Case& c : cases) {
+      Spit(path(), pad + c.file);
+      const ReadResult r = Read(c.section, c.key, path());
+      EXPECT_EQ(r.status, c.status) << "file: " << c.file.substr(0, 40);
+      if (c.status == SM_STATUS_SUCCESS) {
+        EXPECT_EQ(r.text, c.value) << "file: " << c.file.substr(0, 40);
+        EXPECT_EQ(r.size, c.value.size() + 1);
+      }
     }
   }
 }
@@ -111,15 +125,20 @@ TEST_F(IniFormat, WritesChangeOnlyTheirLine) {
       {"[s]\nk=1\n", "t", nullptr, nullptr, SM_STATUS_BAD_DATA_SIZE, "[s]\nk=1\n"},
       {"[bad\n[s]\nk=1\n", "s", "k", "2", SM_STATUS_FILE_READ_FAILED, "[bad\n[s]\nk=1\n"},
   };
-  for (const Case& c : cases) {
-    DelFile(path().c_str());
-    if (c.before != nullptr) Spit(path(), c.before);
-    const std::string what = std::string("before: ") + (c.before ? c.before : "(none)") +
-                             " section " + c.section + " key " + (c.key ? c.key : "(null)");
-    EXPECT_EQ(Write(c.section, c.key, c.value, path()), c.status) << what;
-    EXPECT_EQ(Slurp(path()), c.after) << what;
-    if (c.status == SM_STATUS_SUCCESS) {
-      EXPECT_EQ(ModeOf(path()), 0664u) << what;
+  for (const std::string& pad : Paddings()) {
+    SCOPED_TRACE(pad.empty() ? "read whole" : "read as a stream");
+    for (const Case& c : cases) {
+      // A missing or empty file stays what it is only without padding.
+      if (!pad.empty() && (c.before == nullptr || *c.before == '\0')) continue;
+      DelFile(path().c_str());
+      if (c.before != nullptr) Spit(path(), pad + c.before);
+      const std::string what = std::string("before: ") + (c.before ? c.before : "(none)") +
+                               " section " + c.section + " key " + (c.key ? c.key : "(null)");
+      EXPECT_EQ(Write(c.section, c.key, c.value, path()), c.status) << what;
+      EXPECT_TRUE(Slurp(path()) == pad + c.after) << what;
+      if (c.status == SM_STATUS_SUCCESS) {
+        EXPECT_EQ(ModeOf(path()), 0664u) << what;
+      }
     }
   }
 }
@@ -216,13 +235,16 @@ TEST_F(IniFormat, SectionListsFitOrTellTheirSize) {
       {"", 20, SM_STATUS_END_OF_FILE, "", 20},
       {"[a]\n[bad\n[b]\n", 20, SM_STATUS_FILE_READ_FAILED, "", 20},
   };
-  for (const Case& c : cases) {
-    Spit(path(), c.file);
-    const ReadResult r = Read(nullptr, nullptr, path(), c.capacity);
-    EXPECT_EQ(r.status, c.status) << c.file << " capacity " << c.capacity;
-    EXPECT_EQ(r.size, c.size) << c.file << " capacity " << c.capacity;
-    if (!c.list.empty()) {
-      EXPECT_EQ(r.text, c.list) << c.file << " capacity " << c.capacity;
+  for (const std::string& pad : Paddings()) {
+    SCOPED_TRACE(pad.empty() ? "read whole" : "read as a stream");
+    for (const Case& c : cases) {
+      Spit(path(), pad + c.file);
+      const ReadResult r = Read(nullptr, nullptr, path(), c.capacity);
+      EXPECT_EQ(r.status, c.status) << c.file << " capacity " << c.capacity;
+      EXPECT_EQ(r.size, c.size) << c.file << " capacity " << c.capacity;
+      if (!c.list.empty()) {
+        EXPECT_EQ(r.text, c.list) << c.file << " capacity " << c.capacity;
+      }
     }
   }
   EXPECT_EQ(Read(nullptr, nullptr, path(), 1).status, SM_STATUS_BAD_ARGUMENT);
@@ -230,7 +252,6 @@ TEST_F(IniFormat, SectionListsFitOrTellTheirSize) {
 
 TEST_F(IniFormat, KeyListsFollowTheReaders) {
   const std::string file = "[s]\nk=1\n;c=2\n#d=3\n \tj=3\nnoeq\nk=4\n[t]\nx=1\n[e]\n;c=1\n";
-  Spit(path(), file);
   struct Case {
     const char* section;
     uint32_t capacity;
@@ -245,12 +266,16 @@ TEST_F(IniFormat, KeyListsFollowTheReaders) {
       {"missing", 20, SM_STATUS_END_OF_FILE, "", 20},
       {"s", 1, SM_STATUS_BAD_ARGUMENT, "", 1},
   };
-  for (const Case& c : cases) {
-    const ReadResult r = Read(c.section, nullptr, path(), c.capacity);
-    EXPECT_EQ(r.status, c.status) << c.section << " capacity " << c.capacity;
-    EXPECT_EQ(r.size, c.size) << c.section << " capacity " << c.capacity;
-    if (!c.list.empty()) {
-      EXPECT_EQ(r.text, c.list) << c.section;
+  for (const std::string& pad : Paddings()) {
+    SCOPED_TRACE(pad.empty() ? "read whole" : "read as a stream");
+    Spit(path(), pad + file);
+    for (const Case& c : cases) {
+      const ReadResult r = Read(c.section, nullptr, path(), c.capacity);
+      EXPECT_EQ(r.status, c.status) << c.section << " capacity " << c.capacity;
+      EXPECT_EQ(r.size, c.size) << c.section << " capacity " << c.capacity;
+      if (!c.list.empty()) {
+        EXPECT_EQ(r.text, c.list) << c.section;
+      }
     }
   }
 }

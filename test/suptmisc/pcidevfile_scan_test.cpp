@@ -49,6 +49,21 @@ struct Want {
   uint16_t vendor, device, subVendor, subDevice;
 };
 
+#if defined(ZKVQAT_PCI_FORCE_FEATURE)
+// A copy of the reader fixed to a kernel whose instructions the processor
+// lacks cannot run here.
+class ForcedKernelCheck : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports(ZKVQAT_PCI_FORCE_FEATURE))
+      GTEST_SKIP() << "the processor lacks " << ZKVQAT_PCI_FORCE_FEATURE;
+  }
+};
+::testing::Environment* const gForcedKernelCheck =
+    ::testing::AddGlobalTestEnvironment(new ForcedKernelCheck);
+#endif
+
 std::ostream& operator<<(std::ostream& os, const Want& w) {
   return os << std::hex << w.vendor << " " << w.device << " " << w.subVendor << " " << w.subDevice
             << std::dec;

@@ -107,6 +107,22 @@ TEST(FormatIntegers, FlagsWidthsAndPrecisions) {
   });
 }
 
+// The short way for plain directives counts the digits before it writes
+// them: every count, on both sides of each power of the base.
+TEST(FormatIntegers, PlainDirectivesAtEveryDigitCount) {
+  std::vector<uint32_t> values = {0, UINT32_MAX};
+  for (uint64_t p = 1; p <= UINT32_MAX; p *= 10)
+    values.insert(values.end(), {uint32_t(p - 1), uint32_t(p)});
+  for (int bit = 0; bit < 32; ++bit) values.insert(values.end(), {(1u << bit) - 1, 1u << bit});
+  for (const uint32_t v : values) {
+    for (const char* format : {"%u", "%x", "%X", "%o", "%d", "%08X", "%05d", "%9u"}) {
+      char want[32];
+      std::snprintf(want, sizeof want, format, v);
+      EXPECT_EQ(Fmt(format, v).text, want) << format << " of " << v;
+    }
+  }
+}
+
 TEST(FormatIntegers, PointersAndCharacters) {
   ExpectAll({
       {Fmt("%p", static_cast<void*>(nullptr)), "0x0"},
@@ -322,6 +338,12 @@ const struct {
     {"integer fields",
      [](char* b, uint32_t n, uint32_t* t) {
        return Call(b, n, t, "lit %-6d|%+08.3d|%#10x!%020o", 42, -7, 0x1f, 8u);
+     }},
+    // The shapes written in place when they fit.
+    {"plain directives",
+     [](char* b, uint32_t n, uint32_t* t) {
+       return Call(b, n, t, "%d|%u%x%X%o %s%08X%05d%i", -123456, 4000000000u, 0xbeefu, 0xbeefu, 8u,
+                   "text", 0x1fu, -42, 0);
      }},
     {"long pads",
      [](char* b, uint32_t n, uint32_t* t) { return Call(b, n, t, "%40s|%-37c|", "s", 'c'); }},
