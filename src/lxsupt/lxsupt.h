@@ -480,9 +480,9 @@ ZKVQAT_API OSSyncInfo* OSSyncInfoAlloc(const char* pName, size_t recordSize, uin
 /**
  * @name The shared record-lock file
  *
- * ".sharedipc" in the IPC directory.  Record R is the byte at offset R
- * (which may lie past the end of the file); locking it takes an exclusive
- * record lock on that byte.  Record locks belong to the process: they
+ * The file ".sharedipc" in the IPC directory.  Record R is the byte at
+ * offset R (which may lie past the end of the file); locking it takes an
+ * exclusive record lock on that byte.  Record locks belong to the process: they
  * exclude other processes only, a record this process holds can be locked
  * again by any of its threads without waiting, and every lock goes when the
  * file is closed.  The file is opened on the first lock or unlock, never
