@@ -102,15 +102,15 @@ expect "categories" "Cordane" zkvqat log append error Co
 expect "nothing for the ID" "" zkvqat log append error Cordane ""
 expect "a category to clear with" "Pelloran" zkvqat log clear --category P
 expect "which log" "text" zkvqat log path --backup t
-# Each event type and category offered is one the tool reads (the append
-# then fails for want of an installation, not as bad usage).
+# Each event type and category offered is one the tool reads: the empty
+# source given here is refused after them, so nothing is written.
 for t in $(complete_words zkvqat log append ""); do
-  "$tool" log append --logs xml "$t" 1 1 s d 2>&1 | grep -q 'unknown event type' &&
-    fail "event type $t unknown to the tool"
+  "$tool" log append "$t" 1 1 "" d 2>&1 | grep -q 'must not be empty' ||
+    fail "event type $t not taken by the tool"
 done
 for k in $(complete_words zkvqat log append error ""); do
-  "$tool" log append --logs xml error "$k" 1 s d 2>&1 | grep -q 'unknown category' &&
-    fail "category $k unknown to the tool"
+  "$tool" log append error "$k" 1 "" d 2>&1 | grep -q 'must not be empty' ||
+    fail "category $k not taken by the tool"
 done
 
 # Section and key names from the file itself, quoted; never expanded.
