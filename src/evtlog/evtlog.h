@@ -53,8 +53,9 @@ ZKVQAT_BEGIN_DECLS
  * **Statuses.** Missing arguments give #SM_STATUS_BAD_ARGUMENT, a category
  * outside 1 to 6 #SM_STATUS_UNSUCCESSFUL; a file lock that cannot be made
  * gives #SM_STATUS_NO_MEMORY and one that cannot be taken
- * #SM_STATUS_LOCK_FAILED.  The table's operations answer
- * #SM_STATUS_INVALID_PARAMETER.
+ * #SM_STATUS_LOCK_FAILED.  The size table's operations and
+ * GetBackupXMLLogPathFileName() answer a missing argument with
+ * #SM_STATUS_INVALID_PARAMETER instead.
  * @{
  */
 
