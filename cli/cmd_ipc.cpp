@@ -12,7 +12,8 @@
 // A shared-memory area is guarded by the semaphore of its key, which its
 // creator holds (value 0) until it ends; a guard at 1 means the creator has
 // ended and the area is orphaned.  remove refuses an area whose guard is
-// held, because a live program uses it, unless --force is given.
+// held, because a live program uses it, unless --force is given.  With
+// --json, list and orphans print the same rows as one JSON array.
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -32,6 +33,7 @@
 #include <zkvqat/vqatsuptmod.h>
 
 #include "command.hpp"
+#include "json.hpp"
 #include "session.hpp"
 
 namespace zkvqat_cli {
@@ -163,17 +165,61 @@ void PrintHeader() {
   PrintRow("NAME", "KEY", "SEMAPHORE", "SEGMENT", "ATTACHED", "CREATOR");
 }
 
-int List(bool orphansOnly) {
+// A number, or null for none.
+void JsonNumber(bool known, unsigned long long n) {
+  if (known)
+    std::printf("%llu", n);
+  else
+    std::fputs("null", stdout);
+}
+
+// One row as a JSON object: the table's columns, with null for "-", and the
+// creator as its process and the state the table shows beside it.
+void PrintJsonObjects(const std::string& name, int32_t key, const Objects& o) {
+  const bool segment = o.shmID >= 0;
+  const bool held = GuardHeld(o);
+  const char* state = !segment          ? nullptr
+                      : o.semID < 0     ? "unguarded"
+                      : !held           ? "ended"
+                      : Alive(o.semPid) ? "alive"
+                                        : "gone";
+  std::fputs("  {\"name\": ", stdout);
+  JsonString(stdout, name);
+  std::printf(", \"key\": %u, \"semaphore\": ", static_cast<unsigned>(key));
+  JsonNumber(o.semID >= 0 && o.value >= 0, static_cast<unsigned long long>(o.value));
+  std::fputs(", \"segment\": ", stdout);
+  JsonNumber(segment, o.shm.shm_segsz);
+  std::fputs(", \"attached\": ", stdout);
+  JsonNumber(segment, o.shm.shm_nattch);
+  std::fputs(", \"creator\": ", stdout);
+  JsonNumber(held, static_cast<unsigned long long>(o.semPid));
+  std::fputs(", \"creator_state\": ", stdout);
+  JsonStringOrNull(stdout, state);
+  std::fputc('}', stdout);
+}
+
+int List(bool orphansOnly, bool json) {
   std::vector<std::string> names;
   if (!RegisteredNames(names)) return kExitFailed;
-  PrintHeader();
+  if (json)
+    std::fputc('[', stdout);
+  else
+    PrintHeader();
+  bool first = true;
   for (const std::string& name : names) {
     const int32_t key = RegisteredKey(name.c_str());
     if (key == 0) continue;
     const Objects o = Look(key);
     if (orphansOnly && !Orphaned(o)) continue;
-    PrintObjects(name, key, o);
+    if (json) {
+      std::fputs(first ? "\n" : ",\n", stdout);
+      PrintJsonObjects(name, key, o);
+    } else {
+      PrintObjects(name, key, o);
+    }
+    first = false;
   }
+  if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);
   return kExitOk;
 }
 
@@ -263,7 +309,9 @@ int Remove(const char* arg, bool force) {
 int RunIpc(int argc, char** argv) {
   if (argc < 1) return Fail(kExitUsage, kName, "expected an action (see zkvqat ipc --help)");
   const std::string_view action = argv[0];
+  const bool lists = action == "list" || action == "orphans";
   bool force = false;
+  bool json = false;
   std::vector<const char*> operands;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
@@ -274,6 +322,8 @@ int RunIpc(int argc, char** argv) {
       return kExitOk;
     } else if (options && action == "remove" && std::strcmp(argv[i], "--force") == 0) {
       force = true;
+    } else if (options && lists && std::strcmp(argv[i], "--json") == 0) {
+      json = true;
     } else if (options && argv[i][0] == '-' && argv[i][1] != '\0') {
       return Fail(kExitUsage, kName, "unknown option \"%s\" for %s", argv[i], argv[0]);
     } else {
@@ -281,7 +331,7 @@ int RunIpc(int argc, char** argv) {
     }
   }
   const bool needsName = action == "show" || action == "remove";
-  if (!needsName && action != "list" && action != "orphans")
+  if (!needsName && !lists)
     return Fail(kExitUsage, kName, "unknown action \"%s\" (see zkvqat ipc --help)", argv[0]);
   if (operands.size() != (needsName ? 1u : 0u))
     return Fail(kExitUsage, kName, needsName ? "%s expects exactly one NAME" : "%s takes no NAME",
@@ -291,17 +341,16 @@ int RunIpc(int argc, char** argv) {
 
   IpcSession session;
   if (!session.Check(kName, true)) return kExitFailed;
-  if (action == "list") return List(false);
-  if (action == "orphans") return List(true);
+  if (lists) return List(action == "orphans", json);
   if (action == "show") return Show(operands[0]);
   return Remove(operands[0], force);
 }
 
 void HelpIpc(std::FILE* out) {
   std::fputs(
-      "usage: zkvqat ipc list\n"
+      "usage: zkvqat ipc list [--json]\n"
       "       zkvqat ipc show [--] NAME\n"
-      "       zkvqat ipc orphans\n"
+      "       zkvqat ipc orphans [--json]\n"
       "       zkvqat ipc remove [--force] [--] NAME\n"
       "\n"
       "The named semaphores, events and shared memory of the suite, found through the\n"
@@ -320,6 +369,13 @@ void HelpIpc(std::FILE* out) {
       "in bytes and attach count, and the creator: the process holding the guard,\n"
       "\"ended\" when it is gone (the area is orphaned).  \"-\" means none.\n"
       "The registry is only read: no name is registered by this command.\n"
+      "\n"
+      "  --json   list and orphans: print a JSON array instead, one object per\n"
+      "           name: {\"name\", \"key\", \"semaphore\", \"segment\", \"attached\",\n"
+      "           \"creator\", \"creator_state\"}, numbers or null for \"-\"; creator\n"
+      "           is the process holding the guard, creator_state \"alive\",\n"
+      "           \"gone\" (it holds the guard but has ended), \"ended\" (orphaned),\n"
+      "           \"unguarded\" or null (no segment)\n"
       "\n"
       "Exit status: 0 success, 1 when the registry cannot be read, nothing of\n"
       "NAME exists, removal is refused or fails, 2 bad usage.\n",

@@ -12,6 +12,7 @@
 // directory, network identity for the host name in each event).  show only
 // reads the file.
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <zkvqat/zkvsnprf.h>
 
 #include "command.hpp"
+#include "json.hpp"
 #include "session.hpp"
 
 namespace zkvqat_cli {
@@ -459,30 +461,6 @@ std::vector<Event> ParseXmlLog(const std::string& text) {
   return events;
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (u < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 // A description on one line of the table.
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -522,17 +500,42 @@ void PrintTable(const std::vector<Event>& events, bool xml) {
   }
 }
 
+// The event ID of a record as a JSON number.  The text log writes the IDs
+// from 2147483648 up as negative numbers; they are turned back into the ID.
+// null when the record's ID is not a number (a damaged log).
+void PrintJsonEventID(const std::string& text) {
+  const size_t digits = text[0] == '-' ? 1 : 0;
+  char* end = nullptr;
+  errno = 0;
+  const long long id = std::strtoll(text.c_str(), &end, 10);
+  if (text.size() == digits || text[digits] < '0' || text[digits] > '9' || *end != '\0' ||
+      errno != 0 || id < INT32_MIN || id > static_cast<long long>(UINT32_MAX)) {
+    std::fputs("null", stdout);
+    return;
+  }
+  std::printf("%lld", id < 0 ? id + (1LL << 32) : id);
+}
+
+// One compact JSON object per line, so that a log can be read line by line
+// (--tail, a pipe); the strings are escaped as in every --json output.
 void PrintJson(const std::vector<Event>& events, bool xml) {
+  const auto field = [](const char* name, const std::string& value) {
+    std::printf(",\"%s\":", name);
+    JsonString(stdout, value);
+  };
   for (const Event& e : events) {
-    std::printf(
-        "{\"date\":%s,\"type\":%s,\"category\":%s,\"id\":%s,\"source\":%s,"
-        "\"computer\":%s,",
-        JsonString(e.date).c_str(), JsonString(e.type).c_str(), JsonString(e.category).c_str(),
-        e.id.empty() ? "null" : e.id.c_str(), JsonString(e.source).c_str(),
-        JsonString(e.computer).c_str());
-    if (xml) std::printf("\"user\":%s,", JsonString(e.user).c_str());
-    std::printf("\"description\":%s,\"data\":%s}\n", JsonString(e.description).c_str(),
-                JsonString(e.data).c_str());
+    std::fputs("{\"date\":", stdout);
+    JsonString(stdout, e.date);
+    field("type", e.type);
+    field("category", e.category);
+    std::fputs(",\"id\":", stdout);
+    PrintJsonEventID(e.id);
+    field("source", e.source);
+    field("computer", e.computer);
+    if (xml) field("user", e.user);
+    field("description", e.description);
+    field("data", e.data);
+    std::fputs("}\n", stdout);
   }
 }
 
@@ -642,8 +645,12 @@ void HelpLog(std::FILE* out) {
       "  path    prints the paths of the logs, or of their backups; like the\n"
       "          suite's programs it starts the XML log when it is missing\n"
       "  show    shows the text log (or the XML log, a backup, or any log FILE)\n"
-      "          as a table, oldest first; --tail N the last N events; --json one\n"
-      "          JSON object per line\n"
+      "          as a table, oldest first; --tail N the last N events\n"
+      "  --json  show: one JSON object per event and line instead: {\"date\",\n"
+      "          \"type\", \"category\", \"id\", \"source\", \"computer\", \"user\" (XML\n"
+      "          logs only), \"description\", \"data\"}; id is the event ID as a\n"
+      "          number (null when the record's is not one), data the bytes as a\n"
+      "          hex list (\"0x41,0x42\", \"\" for none)\n"
       "\n"
       "Exit status: 0 done, 1 the library or a file failed, 2 bad usage.\n",
       out);

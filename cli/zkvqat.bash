@@ -6,11 +6,13 @@
 # package.  A new command adds its name to _zkvqat_commands and a function
 # _zkvqat_<command> that fills COMPREPLY for the word being completed.
 
-_zkvqat_commands="host ini key paths pci systype value"
+_zkvqat_commands="host ini ipc key log paths pci systype value"
 _zkvqat_products="nyro kesh Velocore mivo plovik Halvorsk"
 _zkvqat_ini_types="astring ustring binary booln u32 s32 u64 s64 d64"
 _zkvqat_value_types="boolean bool s8 s16 s32 s64 u8 u16 u32 u64 d64 double langid time binary astring string ustring ipaddr bytes6"
 _zkvqat_value_formats="default binary octal decimal hex"
+_zkvqat_event_types="none error warning information audit-success audit-failure"
+_zkvqat_categories="Ambrel Cordane Fennick Orbisk Pelloran Tarvish"
 
 # _zkvqat_words WORDS...: COMPREPLY = the words that begin with $cur.
 _zkvqat_words() {
@@ -71,6 +73,94 @@ _zkvqat_ini() {
       COMPREPLY+=("$quoted")
     done <<<"$names"
   fi
+}
+
+_zkvqat_ipc() {
+  if ((${#args[@]} == 1)); then
+    if [[ $cur == -* ]]; then
+      _zkvqat_words --help
+    else
+      _zkvqat_words list show orphans remove
+    fi
+  elif [[ $cur == -* ]]; then
+    case ${args[0]} in
+      list | orphans) _zkvqat_words --json --help ;;
+      show) _zkvqat_words -- --help ;;
+      remove) _zkvqat_words --force -- --help ;;
+    esac
+  fi
+}
+
+# _zkvqat_log_list WORDS...: COMPREPLY = the comma-separated lists of WORDS
+# (or "all") that begin with $cur, each word once.
+_zkvqat_log_list() {
+  local given="" w
+  [[ $cur == *,* ]] && given=${cur%,*},
+  COMPREPLY=()
+  [[ -z $given && all == "$cur"* ]] && COMPREPLY+=(all)
+  for w in "$@"; do
+    [[ ,$given == *,$w,* ]] && continue
+    [[ $given$w == "$cur"* ]] && COMPREPLY+=("$given$w")
+  done
+}
+
+_zkvqat_log() {
+  if ((${#args[@]} == 1)); then
+    _zkvqat_words append clear path show
+    return
+  fi
+  local action=${args[0]}
+  case $prev in
+    --logs)
+      if [[ $action == append ]]; then
+        _zkvqat_log_list system text xml
+      else
+        _zkvqat_log_list text xml
+      fi
+      return
+      ;;
+    --data) _zkvqat_files; return ;;
+    --category) _zkvqat_words $_zkvqat_categories; return ;;
+    --source | --tail) return ;;
+  esac
+  # The operands so far: what is neither an option nor an option's value.
+  local i operand=0 word
+  for ((i = 1; i < ${#args[@]} - 1; ++i)); do
+    word=${args[i]}
+    case $word in
+      --logs | --data | --category | --source | --tail) ((++i)) ;;
+      -*) ;;
+      *) ((++operand)) ;;
+    esac
+  done
+  case $action in
+    append)
+      if [[ $cur == -* ]]; then
+        _zkvqat_words --logs --data --
+      elif ((operand == 0)); then
+        _zkvqat_words $_zkvqat_event_types
+      elif ((operand == 1)); then
+        _zkvqat_words $_zkvqat_categories
+      fi
+      ;;
+    clear) [[ $cur == -* ]] && _zkvqat_words --logs --category --source ;;
+    path)
+      if [[ $cur == -* ]]; then
+        _zkvqat_words --backup
+      elif ((operand == 0)); then
+        _zkvqat_words text xml
+      fi
+      ;;
+    show)
+      if [[ $cur == -* ]]; then
+        _zkvqat_words --tail --json --backup
+      elif ((operand == 0)); then
+        _zkvqat_files
+        local IFS=$' \t\n'
+        COMPREPLY+=($(compgen -W "text xml" -- "$cur"))
+      fi
+      ;;
+  esac
 }
 
 _zkvqat_key() {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,14 @@ bool LogFileSize(const char* path, uint64_t* pSize) noexcept;
 // bytes more are appended.
 inline bool WouldReachMaximum(uint64_t size, uint32_t maxSize, uint64_t addSize) noexcept {
   return size + addSize >= maxSize;
+}
+
+// After a write that fell short: cuts the log back to size bytes, as far as
+// the system lets it.  The caller reports the failed write either way.
+inline void CutBack(int fd, off_t size) noexcept {
+  if (ftruncate(fd, size) != 0) {
+    // Nothing more can be done here.
+  }
 }
 
 // Keeps the file lock of a log path made while the size table is attached,

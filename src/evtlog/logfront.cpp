@@ -55,7 +55,9 @@ int32_t GetSMLogPathFileName(uint8_t mask, char* pBuf, uint32_t* pSize) {
 }
 
 int32_t GetBackupSMLogPathFileName(uint8_t mask, char* pBuf, uint32_t* pSize) {
-  char path[zkvqat::evtlog::kPathRoom];
+  // A mask that selects neither file log leaves the path as it is: empty,
+  // which has no backup name.
+  char path[zkvqat::evtlog::kPathRoom] = "";
   if (const int32_t status = FileLogPath(mask, path); status != SM_STATUS_SUCCESS) return status;
   if (pBuf == nullptr || pSize == nullptr) return SM_STATUS_BAD_ARGUMENT;
   if (const int32_t status = GetBackupXMLLogPathFileName(path, pBuf, pSize);

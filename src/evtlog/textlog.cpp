@@ -223,7 +223,7 @@ int32_t WriteWhole(int fd, off_t size, const UnitText* const* pieces, int count)
   }
   const ssize_t written = writev(fd, iov, used);
   if (written >= 0 && static_cast<std::size_t>(written) == total) return SM_STATUS_SUCCESS;
-  if (written > 0) (void)ftruncate(fd, size);
+  if (written > 0) CutBack(fd, size);
   return SM_STATUS_FILE_WRITE_FAILED;
 }
 

@@ -229,9 +229,9 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
   const ssize_t written = pwritev(fd, iov, count, offset);
   if (written >= 0 && static_cast<std::size_t>(written) == total) return SM_STATUS_SUCCESS;
   if (fresh) {
-    (void)ftruncate(fd, 0);
+    CutBack(fd, 0);
   } else if (pwrite(fd, kEnd.data(), kEnd.size(), offset) == static_cast<ssize_t>(kEnd.size())) {
-    (void)ftruncate(fd, offset + static_cast<off_t>(kEnd.size()));
+    CutBack(fd, offset + static_cast<off_t>(kEnd.size()));
   }
   return SM_STATUS_FILE_WRITE_FAILED;
 }

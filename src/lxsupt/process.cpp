@@ -27,8 +27,10 @@ int32_t OSkbhit(void) {
 
 int32_t OSShutdown(int32_t /*reserved*/, int16_t mode) {
   // The shell runs the command in the background; its outcome is not ours
-  // to report.
-  (void)std::system(mode == kShutdownRestart ? kRestartCommand : kHaltCommand);
+  // to report.  (A cast to void does not silence the unused-result warning
+  // of a fortified C library; a variable that is not read does.)
+  [[maybe_unused]] const int started =
+      std::system(mode == kShutdownRestart ? kRestartCommand : kHaltCommand);
   return 1;
 }
 

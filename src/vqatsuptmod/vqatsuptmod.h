@@ -20,10 +20,11 @@
  *
  * A status is a signed 32-bit integer returned by value: 0
  * (#SM_STATUS_SUCCESS) is success, everything else a failure.  A missing
- * argument is #SM_STATUS_BAD_ARGUMENT (2) in the persistent store and the
- * address conversions and #SM_STATUS_INVALID_PARAMETER (271) in the
- * operating-system services, the registry, the tree, the XML buffer and
- * most conversions; each function says which.
+ * argument is #SM_STATUS_BAD_ARGUMENT (2) in the persistent store, the
+ * event logs and the address conversions and #SM_STATUS_INVALID_PARAMETER
+ * (271) in the operating-system services, the registry, the tree, the XML
+ * buffer, the log size table and most conversions; each function says
+ * which.
  * @{
  */
 
@@ -50,28 +51,34 @@
  * @{
  */
 #define SM_STATUS_SUCCESS 0 /**< Success. */
-/** A generic failure: an operating-system call failed (a lock, a library
- *  unload, a rename, a locale conversion), or a working buffer cannot be had
- *  where no finer code is defined. */
+/** A generic failure: an operating-system call failed (a lock, a semaphore
+ *  operation, a library unload, a rename, a locale conversion), or a
+ *  working buffer cannot be had where no finer code is defined; the event
+ *  logs also report with it a category outside 1 to 6 and a log file or
+ *  directory that cannot be made or opened. */
 #define SM_STATUS_UNSUCCESSFUL (-1)
-#define SM_STATUS_NOT_SUPPORTED 1 /**< The request does not apply to the object named. */
+/** The request does not apply to the object named: the system log has no
+ *  file path and cannot be cleared. */
+#define SM_STATUS_NOT_SUPPORTED 1
 /** A required argument is missing (a null pointer, an empty path, a zero
  *  size) or selects nothing the library supports (an unsupported value
  *  type). */
 #define SM_STATUS_BAD_ARGUMENT 2
-/** A bounded wait for a lock, mutex or IPC file record ran out. */
+/** A bounded wait for a lock, mutex, semaphore, event or IPC file record ran
+ *  out. */
 #define SM_STATUS_TIMEOUT 3
 /** A file cannot be opened for writing or appending; the PCI device table
  *  reader also reports with it that the vendor or the device has no entry. */
 #define SM_STATUS_FILE_CREATE_FAILED 7
-/** The cross-process lock that guards a file (an INI file) cannot be
- *  taken. */
+/** The cross-process lock that guards a file (an INI file, a log file)
+ *  cannot be taken. */
 #define SM_STATUS_LOCK_FAILED 11
 /** The result was cut to fit the caller's buffer; the full size is
  *  returned. */
 #define SM_STATUS_DATA_TRUNCATED 15
-/** The result does not fit the caller's buffer; where the function has a
- *  size argument, the size needed is returned in it. */
+/** The result does not fit the caller's buffer (where the function has a
+ *  size argument, the size needed is returned in it), or a semaphore's
+ *  value would pass its limit. */
 #define SM_STATUS_BUFFER_TOO_SMALL 16
 /** The facility has not been attached (network identity before
  *  IPSuptAttach()); the INI engine also reports a failed file repositioning
@@ -82,9 +89,10 @@
  *  exist. */
 #define SM_STATUS_NOT_FOUND 256
 /** The object given or found is not of the kind needed or not usable: a
- *  handle of another kind, a directory that is not empty, a configured
- *  product path missing on disk, malformed character data, a code point the
- *  target form cannot hold. */
+ *  handle of another kind, a library handle that is not loaded, a
+ *  directory that is not empty, a configured product path missing on disk,
+ *  an XML log file that is not an event log, malformed character data, a
+ *  code point the target form cannot hold. */
 #define SM_STATUS_BAD_OBJECT 257
 /** The entry exists already (a duplicate key in a tree), no free temporary
  *  file name could be made, or a replacement file cannot be moved into

@@ -59,6 +59,11 @@ done
 expect "commands" "${commands# } --help --version" zkvqat ""
 for c in $commands; do
   got=$(complete_words zkvqat "$c" -)
+  # Options that follow an action (ipc list --json, log show --tail) are
+  # offered after it.
+  for a in $(complete_words zkvqat "$c" ""); do
+    [[ $a == -* ]] || got+=$'\n'$(complete_words zkvqat "$c" "$a" -)
+  done
   for o in $("$tool" "$c" --help | sed -n '/^usage:/,/^$/p' | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -qx -- "$o" <<<"$got" || fail "$c: option $o not completed"
   done
@@ -84,6 +89,29 @@ for f in $formats; do
 done
 expect "a format after the colon" "hex" zkvqat value u8:he
 expect "value types after --" "s16" zkvqat value -- s1
+
+expect "ipc actions" "list show orphans remove" zkvqat ipc ""
+expect "ipc list options" "--json --help" zkvqat ipc list --
+expect "ipc remove options" "--force -- --help" zkvqat ipc remove -
+expect "log actions" "append clear path show" zkvqat log ""
+expect "logs to append to" "system text xml all" zkvqat log append --logs ""
+expect "logs after a comma" "text,system text,xml" zkvqat log append --logs text,
+expect "logs to clear" "text,xml" zkvqat log clear --logs text,
+expect "event types" "audit-success audit-failure" zkvqat log append --data f audit
+expect "categories" "Cordane" zkvqat log append error Co
+expect "nothing for the ID" "" zkvqat log append error Cordane ""
+expect "a category to clear with" "Pelloran" zkvqat log clear --category P
+expect "which log" "text" zkvqat log path --backup t
+# Each event type and category offered is one the tool reads: the empty
+# source given here is refused after them, so nothing is written.
+for t in $(complete_words zkvqat log append ""); do
+  "$tool" log append "$t" 1 1 "" d 2>&1 | grep -q 'must not be empty' ||
+    fail "event type $t not taken by the tool"
+done
+for k in $(complete_words zkvqat log append error ""); do
+  "$tool" log append error "$k" 1 "" d 2>&1 | grep -q 'must not be empty' ||
+    fail "category $k not taken by the tool"
+done
 
 # Section and key names from the file itself, quoted; never expanded.
 dir=$(mktemp -d /tmp/zkvqat-completion.XXXXXX)

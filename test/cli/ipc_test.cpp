@@ -1,5 +1,7 @@
 // ipc_test.cpp - the tool's "ipc" command, run as an administrator runs it
 // against the named objects a test makes in its own IPC namespace.
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <map>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zkvqat/lxsupt.h>
 
+#include "cli/json_check.hpp"
 #include "cli/run_tool.hpp"
 #include "support/child.hpp"
 #include "support/ipc_objects.hpp"
@@ -111,6 +114,55 @@ TEST_F(IpcCommand, ShowGivesTheDerivedNamesAndRegistersNothing) {
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(Table(r.out)[Derived("-x", OSSYNC_EVENT)][1], "(none)");
   EXPECT_EQ(Registry(), before);
+  OSSemaphoreDestroy(jobs);
+}
+
+// --json gives the rows of list and orphans as one array, in the registry's
+// order: numbers, and null where the table shows "-".
+TEST_F(IpcCommand, ListAndOrphansAsJson) {
+  const auto json = [this](const char* action) {
+    const Result r = Run({action, "--json"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return zkvqat_test::CanonicalJson(box_.root(), r.out);
+  };
+  EXPECT_EQ(json("list"), "[]");
+  OSSyncInfo* jobs = OSSemaphoreCreate("jobs", 2);
+  OSSyncInfo* area = OSSharedMemCreate("area", 4096);
+  ASSERT_TRUE(jobs && area);
+  ASSERT_TRUE(ExitedCleanly(RunInChild([] {
+    CHILD_CHECK(OSSharedMemCreate("abandoned", 128) != nullptr);
+    return 0;
+  })));
+  EXPECT_EQ(OSSemaphoreOpen("never made"), nullptr);
+  // A segment without its guard semaphore.
+  const int bare = shmget(zkvqat_test::KeyOf("bare", OSSYNC_SHAREDMEM), 64, IPC_CREAT | 0660);
+  ASSERT_GE(bare, 0);
+  const auto row = [](const char* name, uint32_t kind, int key, const std::string& semaphore,
+                      const std::string& segment, const std::string& attached,
+                      const std::string& creator, const std::string& state) {
+    return "{\"attached\": " + attached + ", \"creator\": " + creator +
+           ", \"creator_state\": " + state + ", \"key\": " + std::to_string(key) +
+           ", \"name\": \"" + Derived(name, kind) + "\", \"segment\": " + segment +
+           ", \"semaphore\": " + semaphore + "}";
+  };
+  const std::string abandoned =
+      row("abandoned", OSSYNC_SHAREDMEM, 300003, "1", "128", "0", "null", "\"ended\"");
+  EXPECT_EQ(
+      json("list"),
+      "[" + row("jobs", OSSYNC_SEMAPHORE, 300001, "2", "null", "null", "null", "null") + ", " +
+          row("area", OSSYNC_SHAREDMEM, 300002, "0", "4096", "1", std::to_string(getpid()),
+              "\"alive\"") +
+          ", " + abandoned + ", " +
+          row("never made", OSSYNC_SEMAPHORE, 300004, "null", "null", "null", "null", "null") +
+          ", " + row("bare", OSSYNC_SHAREDMEM, 300005, "null", "64", "0", "null", "\"unguarded\"") +
+          "]");
+  EXPECT_EQ(json("orphans"), "[" + abandoned + "]");
+  // Only list and orphans have a JSON form.
+  const Result show = Run({"show", "--json", "jobs"});
+  EXPECT_EQ(show.exit, 2);
+  EXPECT_NE(show.err.find("unknown option \"--json\" for show"), std::string::npos) << show.err;
+  shmctl(bare, IPC_RMID, nullptr);
+  OSSharedMemFree(area);
   OSSemaphoreDestroy(jobs);
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zkvqat/evtlog.h>
 
+#include "cli/json_check.hpp"
 #include "cli/run_tool.hpp"
 #include "support/private_dev.hpp"
 #include "support/sandbox.hpp"
@@ -101,6 +103,44 @@ TEST_F(LogCommand, AppendShowAndClear) {
               std::string::npos)
         << r.out;
   }
+}
+
+// Every line of --json is a JSON document an independent parser reads back:
+// texts with quotes, backslashes and control characters, bytes that are not
+// UTF-8 in a log file given by name, and an ID that is not a number.  The
+// text log's negative form of a large ID comes back as the ID.
+TEST_F(LogCommand, ShowAsJsonParsesLineByLine) {
+  const auto lines = [this](const Result& r) {
+    std::vector<std::string> canonical;
+    for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+      canonical.push_back(zkvqat_test::CanonicalJson(box_.root(), r.out.substr(at, end - at)));
+    return canonical;
+  };
+  Result r = Run({"log", "append", "--logs", "text", "information", "ambrel", "4294967295",
+                  "q\"uote", "back\\slash\x01\ttab"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  r = Run({"log", "show", "--json", "text"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<std::string> got = lines(r);
+  ASSERT_EQ(got.size(), 1u) << r.out;
+  for (const char* part : {R"("id": 4294967295)", R"("source": "q\"uote")",
+                           R"("description": "back\\slash\u0001\ttab")", R"("data": "")"})
+    EXPECT_NE(got[0].find(part), std::string::npos) << got[0];
+
+  zkvqat_test::WriteFile(
+      box_.path("old.xml"),
+      std::string(xmlLogFileHdr) +
+          "<EventLog><LogEntry><TimeStamp>1</TimeStamp><DateTime>Thu Jan  1 00:00:01 "
+          "1970</DateTime><ComputerName>n&amp;1</ComputerName><Type>3</Type><ID>abc</ID>"
+          "<UserInfo></UserInfo><Source>s</Source><Category>Ambrel</Category><Description>bad "
+          "\xff byte&#13;</Description><Data>0x01</Data></LogEntry></EventLog>");
+  r = Run({"log", "show", "--json", box_.path("old.xml")});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  got = lines(r);
+  ASSERT_EQ(got.size(), 1u) << r.out;
+  EXPECT_EQ(got[0], R"({"category": "Ambrel", "computer": "n&1", "data": "0x01", )"
+                    R"("date": "Thu Jan  1 00:00:01 1970", "description": "bad \ufffd byte\r", )"
+                    R"("id": null, "source": "s", "type": "3", "user": ""})");
 }
 
 TEST_F(LogCommand, Paths) {

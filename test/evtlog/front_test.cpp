@@ -67,6 +67,18 @@ TEST_F(LogFront, ThePathsOfTheLogs) {
   EXPECT_EQ(GetSMLogPathFileName(SM_LOG_SYSTEM, buf, &size), SM_STATUS_NOT_SUPPORTED);
   EXPECT_EQ(GetSMLogPathFileName(SM_LOG_SYSTEM | SM_LOG_TEXT, buf, &size), SM_STATUS_NOT_SUPPORTED);
   EXPECT_EQ(GetBackupSMLogPathFileName(0, buf, &size), SM_STATUS_BAD_ARGUMENT);
+  // Masks that select no file log: the path query answers 0 and writes
+  // nothing, so there is no path to make a backup name of.
+  for (const uint8_t mask : {1, 16, 0x80}) {
+    SCOPED_TRACE(mask);
+    std::strcpy(buf, "untouched");
+    size = sizeof buf;
+    EXPECT_EQ(GetSMLogPathFileName(mask, buf, &size), 0);
+    EXPECT_STREQ(buf, "untouched");
+    EXPECT_EQ(size, sizeof buf);
+    EXPECT_EQ(GetBackupSMLogPathFileName(mask, buf, &size), SM_STATUS_INVALID_PARAMETER);
+    EXPECT_STREQ(buf, "untouched");
+  }
   std::strcpy(buf, "untouched");
   size = 255;
   EXPECT_EQ(GetSMLogPathFileName(SM_LOG_TEXT, buf, &size), SM_STATUS_BUFFER_TOO_SMALL);
