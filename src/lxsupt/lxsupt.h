@@ -309,10 +309,11 @@ ZKVQAT_API int32_t ReleaseLocalMutex(pthread_mutex_t* pMutex);
  * one process do not exclude each other, and destroying one drops a file
  * lock held through the other.  The mutexes are not recursive.
  *
- * Timeouts: SM_WAIT_INFINITE waits without limit; any other value T tries
- * once, then pauses 1000 microseconds per retry, each counting 4, until the
- * count reaches T (T = 0 is a single try).  A named lock waits up to T for
- * each of its two stages.
+ * Timeouts: SM_WAIT_INFINITE waits without limit, also when a signal
+ * interrupts the wait (it goes on); any other value T tries once, then
+ * pauses 1000 microseconds per retry, each counting 4, until the count
+ * reaches T (T = 0 is a single try).  A named lock waits up to T for each of
+ * its two stages.
  *
  * OSMutexLock returns 0, SM_STATUS_TIMEOUT, -1 on failure,
  * SM_STATUS_BAD_OBJECT for a handle of another kind and
