@@ -222,5 +222,36 @@ TEST(Signals, NoCallFailsBecauseATimerSignalArrived) {
   OSSemaphoreDestroy(sem);
 }
 
+// A bounded wait pauses 1000 microseconds between its tries however often a
+// signal cuts a pause short, so it waits as long as without the signal: a
+// lock released after 50 ms is taken by a wait of 400 (100 pauses).
+TEST(Signals, ABoundedWaitKeepsItsPauses) {
+  Sandbox box;
+  ASSERT_TRUE(box.Attach());
+  LockHolder holder([](const LockHolder::Signals& s) {
+    OSSyncInfo* m = OSMutexCreate(kMutexName);
+    if (m == nullptr || OSMutexLock(m, SM_WAIT_INFINITE) != SM_STATUS_SUCCESS) return 1;
+    s.Held();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    OSMutexUnLock(m);
+    OSMutexDestroy(m);
+    return 0;
+  });
+  ASSERT_TRUE(holder.WaitHeld());
+  const int status = RunInChild([] {
+    OSSyncInfo* m = OSMutexCreate(kMutexName);
+    CHILD_CHECK(m != nullptr);
+    SignalStorm storm;
+    const int32_t rc = OSMutexLock(m, 400);
+    if (rc != SM_STATUS_SUCCESS) std::fprintf(stderr, "the bounded lock answered %d\n", rc);
+    CHILD_CHECK(rc == SM_STATUS_SUCCESS);
+    OSMutexUnLock(m);
+    OSMutexDestroy(m);
+    return 0;
+  });
+  EXPECT_TRUE(ExitedCleanly(status));
+  EXPECT_TRUE(ExitedCleanly(holder.Join()));
+}
+
 }  // namespace
 }  // namespace zkvqat_test
