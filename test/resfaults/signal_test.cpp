@@ -6,6 +6,8 @@
 // them give up sooner.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/sem.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +253,40 @@ TEST(Signals, ABoundedWaitKeepsItsPauses) {
   });
   EXPECT_TRUE(ExitedCleanly(status));
   EXPECT_TRUE(ExitedCleanly(holder.Join()));
+}
+
+// A message for the system log waits while the logger's queue is full; a
+// signal meanwhile must not lose it.
+TEST(Signals, AMessageForABusyLoggerIsNotLost) {
+  ASSERT_TRUE(UsePrivateDev());
+  LogSocket logger;
+  ASSERT_TRUE(logger.ok());
+  // The logger reads only after the child has waited a while, and then
+  // everything that came.
+  bool found = false;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (std::string m = logger.Receive(); !m.empty(); m = logger.Receive(500))
+      found = found || m.find("Fennick EventID: 77  the event") != std::string::npos;
+  });
+  const int status = RunInChild([] {
+    // Fill the logger's queue, so that the next message waits for room.
+    const int filler = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "/dev/log");
+    CHILD_CHECK(connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    int queued = 0;
+    while (send(filler, "filler", 6, MSG_DONTWAIT) == 6) ++queued;
+    CHILD_CHECK(queued > 0 && errno == EAGAIN);
+    close(filler);
+    SignalStorm storm;
+    CHILD_CHECK(OSAppendToSysLog(1, 3, 77, "storm", "the event", nullptr, 0) == 0);
+    return 0;
+  });
+  reader.join();
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(ExitedCleanly(status));
 }
 
 }  // namespace
