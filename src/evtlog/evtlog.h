@@ -183,7 +183,8 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  * (the host name while network identity is not attached): the record is
  * then written whole with that piece left empty; SM_STATUS_NO_MEMORY and
  * SM_STATUS_LOCK_FAILED for the file lock; SM_STATUS_FILE_WRITE_FAILED when
- * the write falls short (the file is cut back to where it was).
+ * the write falls short (the file is cut back to where it was, and a log the
+ * call made is removed again).
  */
 ZKVQAT_API int32_t AppendToUNITXTLog(const char* pPathFileName, uint16_t eventType,
                                      uint16_t categoryID, uint32_t eventID, const char* pSource,
@@ -235,8 +236,9 @@ ZKVQAT_API int32_t UniAppendBufferDump(FILE* fp, const void* pReserved, const vo
  * pointer; SM_STATUS_NO_MEMORY, SM_STATUS_LOCK_FAILED;
  * SM_STATUS_BAD_OBJECT for a file that is not an event log (unchanged);
  * SM_STATUS_FILE_WRITE_FAILED when the write falls short (the closing tag is
- * put back).  A log whose last append was cut off (a killed writer) is cut
- * back to its last whole entry and takes the event.
+ * put back; a log the call made is removed again).  A log whose last append
+ * was cut off (a killed writer) is cut back to its last whole entry and
+ * takes the event.
  */
 ZKVQAT_API int32_t AppendToXMLLog(const char* pPathFileName, uint16_t eventType,
                                   uint16_t categoryID, uint32_t eventID, const char* pUserInfo,

@@ -135,6 +135,7 @@ std::vector<Writer> Writers(const Installation& at, const std::string& scratch) 
   const std::string textCleared = at.log("cleared.log");
   const std::string xmlCleared = at.log("cleared.xml");
   const std::string xmlStarted = at.log("started.xml");
+  const std::string textMade = at.log("made.log");
   const std::string backedUp = at.log("backedup.log");
   const std::string checked = at.log("checked.log");
   const std::string deleted = at.log("deleted.log");
@@ -279,6 +280,11 @@ std::vector<Writer> Writers(const Installation& at, const std::string& scratch) 
        [=] {
          EXPECT_EQ(XmlIds(xml), (Texts{"1", "2"}));
        }},
+      {"XML log started", "data/logs", false, [] {},
+       [=] { return ForceXMLLogExists(xmlStarted.c_str(), 1, "Local System", "QORA"); },
+       [=] { EXPECT_EQ(XmlDescriptions(xmlStarted), (Texts{"Log was cleared"})); }},
+      {"text log made", "data/logs", false, [] {}, [=] { return AppendText(textMade, 1); },
+       [=] { EXPECT_EQ(TextIds(textMade), (Texts{"1"})); }},
       {"log front", "data/hv/log", false,
        [] {
          ASSERT_EQ(AppendToSMLog(SM_LOG_TEXT | SM_LOG_XML, 4, 1, 1, "disk", "first", nullptr, 0),
@@ -402,6 +408,19 @@ TEST_F(Disk, EveryWriterOnAReadOnlyFileSystem) {
     EXPECT_EQ(w.run(), 0) << "writable again";
     w.check();
   }
+}
+
+// A log may be a symbolic link to a file still to be made (elsewhere, on a
+// disk of its own): the first append makes the file behind it.
+TEST_F(Disk, ALogBehindALinkToAFileStillToBeMade) {
+  Installation at(top_);
+  const std::string target = box_.makeDir("elsewhere");
+  ASSERT_EQ(symlink((target + "/app.log").c_str(), at.log("app.log").c_str()), 0);
+  ASSERT_EQ(symlink((target + "/app.xml").c_str(), at.log("app.xml").c_str()), 0);
+  EXPECT_EQ(AppendText(at.log("app.log"), 1), 0);
+  EXPECT_EQ(AppendXml(at.log("app.xml"), 1), 0);
+  EXPECT_EQ(TextIds(target + "/app.log"), (Texts{"1"}));
+  EXPECT_EQ(XmlIds(target + "/app.xml"), (Texts{"1"}));
 }
 
 }  // namespace
