@@ -71,6 +71,13 @@ int32_t MoveToBackup(const char* path, const char* backup) noexcept {
   return rename(path, backup) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
 }
 
+// Moves the backup that MoveToBackup has just made back in place of the log
+// (replacing a new log made meanwhile).
+void MoveBackupBack(const char* path) noexcept {
+  char backup[kPathRoom];
+  if (BackupNameOf(path, backup) == SM_STATUS_SUCCESS) (void)rename(backup, path);
+}
+
 }  // namespace
 
 void LetGoOfKeptLocks() noexcept {
@@ -134,11 +141,20 @@ int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize,
   close(*pFd);
   *pFd = -1;
   *pBackedUp = MoveLogToBackup(path) == SM_STATUS_SUCCESS;
-  return OpenOnce(path, flags, pFd, pStat, pCreated);
+  const int32_t reopened = OpenOnce(path, flags, pFd, pStat, pCreated);
+  if (reopened != SM_STATUS_SUCCESS && *pBackedUp) {
+    MoveBackupBack(path);
+    *pBackedUp = false;
+  }
+  return reopened;
 }
 
 NewLogGuard::~NewLogGuard() {
-  if (created_) unlink(path_);
+  if (!created_) return;
+  if (backedUp_)
+    MoveBackupBack(path_);
+  else
+    unlink(path_);
 }
 
 void KeepFileLock(const char* path) noexcept {

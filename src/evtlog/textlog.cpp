@@ -250,7 +250,7 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
       status != SM_STATUS_SUCCESS)
     return status;
   const Descriptor file(fd);
-  NewLogGuard newLog(path, created);
+  NewLogGuard newLog(path, created, backedUp);
   UnitText header, notice;
   if (st.st_size <= 255) header.append(uniTXTFileHdr, 128);
   if (backedUp) {

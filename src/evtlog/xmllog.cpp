@@ -261,7 +261,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
       status != SM_STATUS_SUCCESS)
     return status;
   const zkvqat::Descriptor file(fd);
-  NewLogGuard newLog(path, created);
+  NewLogGuard newLog(path, created, backedUp);
   // Reading the end of the log is no use of it that its access time should
   // show; every read would otherwise write the inode again.  Only the file's
   // owner may ask for that, so for others this changes nothing.

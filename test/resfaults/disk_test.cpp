@@ -103,6 +103,20 @@ std::vector<std::string> XmlDescriptions(const std::string& path) {
 
 using Texts = std::vector<std::string>;
 
+// Brings a log close to its maximum of 1 MiB with padding the readers skip:
+// blanks at the end of the text log, before the closing tag of the XML log.
+void FillTextLog(const std::string& path) {
+  std::string old = Slurp(path);
+  const size_t pad = (SM_LOG_MAX_SIZE_MIN - 1000 - old.size()) / 2;
+  for (size_t i = 0; i < pad; ++i) old += std::string(" \0", 2);
+  Spit(path, old);
+}
+void FillXmlLog(const std::string& path) {
+  std::string old = Slurp(path);
+  old.insert(old.size() - 11, std::string(SM_LOG_MAX_SIZE_MIN - 1000 - old.size(), ' '));
+  Spit(path, old);
+}
+
 // A writer of a typed value: written by write(), read back as text.
 Writer Typed(const char* name, const Installation& at, std::function<int32_t(const char*)> write,
              std::string text) {
@@ -275,10 +289,34 @@ std::vector<Writer> Writers(const Installation& at, const std::string& scratch) 
        [=] {
          EXPECT_EQ(TextIds(text), (Texts{"1", "2"}));
        }},
+      {"text log append that moves the log to its backup", "data/logs", false,
+       [=] {
+         ASSERT_EQ(AppendText(textFull, 1), 0);
+         FillTextLog(textFull);
+         oldLog = Slurp(textFull);
+       },
+       [=] { return AppendText(textFull, 2); },
+       [=] {
+         EXPECT_EQ(Slurp(backupOf(textFull)), oldLog);
+         EXPECT_EQ(TextDescriptions(textFull), (Texts{"Log backup created", "an event"}));
+         EXPECT_EQ(TextIds(textFull), (Texts{"1", "2"}));
+       }},
       {"XML log append", "data/logs", false, [=] { ASSERT_EQ(AppendXml(xml, 1), 0); },
        [=] { return AppendXml(xml, 2); },
        [=] {
          EXPECT_EQ(XmlIds(xml), (Texts{"1", "2"}));
+       }},
+      {"XML log append that moves the log to its backup", "data/logs", false,
+       [=] {
+         ASSERT_EQ(AppendXml(xmlFull, 1), 0);
+         FillXmlLog(xmlFull);
+         oldLog = Slurp(xmlFull);
+       },
+       [=] { return AppendXml(xmlFull, 2); },
+       [=] {
+         EXPECT_EQ(Slurp(backupOf(xmlFull)), oldLog);
+         EXPECT_EQ(XmlDescriptions(xmlFull), (Texts{"Log backup created", "an event"}));
+         EXPECT_EQ(XmlIds(xmlFull), (Texts{"1", "2"}));
        }},
       {"XML log started", "data/logs", false, [] {},
        [=] { return ForceXMLLogExists(xmlStarted.c_str(), 1, "Local System", "QORA"); },
