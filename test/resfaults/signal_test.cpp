@@ -5,7 +5,6 @@
 // after a signal; bounded waits keep their pauses, so a signal never makes
 // them give up sooner.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/sem.h>
@@ -42,42 +41,12 @@ constexpr char kEventName[] = "storm-evt";
 constexpr uint32_t kRecord = 4711;
 constexpr int kRounds = 200;
 
-// A process that, until the test ends it, takes every lock the calls under
-// test wait for, holds them a moment, lets go, and then makes the semaphore
-// and the event available once more (only when they are not, so that the
-// waits block).
-class Disturber {
- public:
-  Disturber(std::vector<std::string> fileLocks) {
-    int stop[2];
-    if (pipe(stop) != 0) return;
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(stop[1]);
-      alarm(120);
-      _exit(Run(fileLocks, stop[0]));
-    }
-    close(stop[0]);
-    stopFd_ = stop[1];
-  }
-  ~Disturber() { Stop(); }
-  Disturber(const Disturber&) = delete;
-  Disturber& operator=(const Disturber&) = delete;
-
-  // Ends the process; its exit status (0 when every lock worked).
-  int Stop() {
-    if (stopFd_ >= 0) close(std::exchange(stopFd_, -1));
-    if (pid_ > 0) {
-      int status = 0;
-      status_ = waitpid(pid_, &status, 0) == pid_ ? status : -1;
-      pid_ = -1;
-    }
-    return status_;
-  }
-
- private:
-  static int Run(const std::vector<std::string>& paths, int stopFd) {
+// A process that, until the test releases it, takes every lock the calls
+// under test wait for, holds them a moment, lets go, and then makes the
+// semaphore and the event available once more (only when they are not, so
+// that the waits block).  It ends with 0 when every lock worked.
+LockHolder Disturb(const std::vector<std::string>& paths) {
+  return LockHolder([&paths](const LockHolder::Signals& s) {
     OSSyncInfo* mutex = OSMutexCreate(kMutexName);
     OSSyncInfo* sem = OSSemaphoreOpen(kSemaphoreName);
     OSSyncInfo* event = OSEventOpen(kEventName);
@@ -86,8 +55,8 @@ class Disturber {
     if (mutex == nullptr || sem == nullptr || event == nullptr) return 10;
     for (OSSyncInfo* l : locks)
       if (l == nullptr) return 11;
-    pollfd stop{stopFd, POLLIN, 0};
-    while (poll(&stop, 1, 0) == 0) {
+    s.Held();
+    while (!s.Released()) {
       if (OSMutexLock(mutex, SM_WAIT_INFINITE) != SM_STATUS_SUCCESS) return 12;
       for (OSSyncInfo* l : locks)
         if (SUPTMiscFileLock(l, 1) != 1) return 13;
@@ -105,12 +74,8 @@ class Disturber {
     OSSemaphoreDestroy(sem);
     OSMutexDestroy(mutex);
     return 0;
-  }
-
-  pid_t pid_ = -1;
-  int stopFd_ = -1;
-  int status_ = -1;
-};
+  });
+}
 
 // One call under test: its name and what it answers (0 is success).
 struct Call {
@@ -133,7 +98,10 @@ TEST(Signals, NoCallFailsBecauseATimerSignalArrived) {
   const int32_t key = GetUniqueKeyFromStr("zksupsmpSTORM");
   ASSERT_NE(key, 0);
 
-  Disturber disturber({ini, text, xml, logs.textLog(), logs.xmlLog(), p_gIPCINISemLockName});
+  const std::vector<std::string> locked = {
+      ini, text, xml, logs.textLog(), logs.xmlLog(), p_gIPCINISemLockName};
+  LockHolder disturber = Disturb(locked);
+  ASSERT_TRUE(disturber.WaitHeld());
   // The system logger reads its messages as they come.
   std::atomic<bool> done{false};
   std::thread logger([&] {
@@ -219,7 +187,8 @@ TEST(Signals, NoCallFailsBecauseATimerSignalArrived) {
   done = true;
   logger.join();
   EXPECT_TRUE(ExitedCleanly(status));
-  EXPECT_TRUE(ExitedCleanly(disturber.Stop()));
+  disturber.Release();
+  EXPECT_TRUE(ExitedCleanly(disturber.Join()));
   OSEventDestroy(event);
   OSSemaphoreDestroy(sem);
 }
