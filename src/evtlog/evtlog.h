@@ -404,7 +404,7 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  *   cannot be made.
  * @retval SM_STATUS_LOCK_FAILED the file lock cannot be taken.
  * @retval SM_STATUS_FILE_WRITE_FAILED the write fell short; the file is cut
- *   back to where it was.
+ *   back to where it was, and a log the call made is removed again.
  * @return otherwise the conversion's status for a source or description
  *   that does not convert: #SM_STATUS_INVALID_PARAMETER for a null
  *   description, #SM_STATUS_BUFFER_TOO_SMALL for a text of 1024 units or
@@ -596,7 +596,7 @@ ZKVQAT_API int32_t UniAppendBufferDump(FILE* fp, const void* pReserved, const vo
  * @retval SM_STATUS_BAD_OBJECT the file is not an event log (it has no
  *   closing tag and was not cut by an append); it is left unchanged.
  * @retval SM_STATUS_FILE_WRITE_FAILED the write fell short; the closing tag
- *   is put back where it was (a new file is emptied again).
+ *   is put back where it was, and a log the call made is removed again.
  */
 ZKVQAT_API int32_t AppendToXMLLog(const char* pPathFileName, uint16_t eventType,
                                   uint16_t categoryID, uint32_t eventID, const char* pUserInfo,

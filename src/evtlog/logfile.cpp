@@ -71,6 +71,13 @@ int32_t MoveToBackup(const char* path, const char* backup) noexcept {
   return rename(path, backup) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
 }
 
+// Moves the backup that MoveToBackup has just made back in place of the log
+// (replacing a new log made meanwhile).
+void MoveBackupBack(const char* path) noexcept {
+  char backup[kPathRoom];
+  if (BackupNameOf(path, backup) == SM_STATUS_SUCCESS) (void)rename(backup, path);
+}
+
 }  // namespace
 
 void LetGoOfKeptLocks() noexcept {
@@ -91,18 +98,29 @@ int32_t MoveLogToBackup(const char* path) noexcept {
 namespace {
 
 // Opens the log, making it writable or its directory first where that is
-// what stands in the way; the mode is set only when it is not right.
-int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat) noexcept {
-  flags |= O_CREAT | O_CLOEXEC;
-  int fd = open(path, flags, 0666);
-  if (fd < 0 && errno == EACCES && chmod(path, kLogFileMode) == 0) fd = open(path, flags, 0666);
+// what stands in the way; the mode is set only when it is not right.  A
+// missing log is made, and *pCreated tells that it was.
+int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat,
+                 bool* pCreated) noexcept {
+  flags |= O_CLOEXEC;
+  *pCreated = false;
+  int fd = open(path, flags);
+  if (fd < 0 && errno == EACCES && chmod(path, kLogFileMode) == 0) fd = open(path, flags);
   if (fd < 0 && errno == ENOENT) {
-    if (const int32_t status = CreateLogDir(path); status != SM_STATUS_SUCCESS) return status;
-    fd = open(path, flags, 0666);
+    fd = open(path, flags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == ENOENT) {
+      if (const int32_t status = CreateLogDir(path); status != SM_STATUS_SUCCESS) return status;
+      fd = open(path, flags | O_CREAT | O_EXCL, 0666);
+    }
+    *pCreated = fd >= 0;
+    // Made meanwhile by someone who does not take the lock, or a symbolic
+    // link to a file still to be made: opened as it is (and never removed).
+    if (fd < 0 && errno == EEXIST) fd = open(path, flags | O_CREAT, 0666);
   }
   if (fd < 0) return SM_STATUS_UNSUCCESSFUL;
   if (fstat(fd, pStat) != 0) {
     close(fd);
+    if (*pCreated) unlink(path);
     return SM_STATUS_UNSUCCESSFUL;
   }
   if ((pStat->st_mode & 07777) != kLogFileMode) fchmod(fd, kLogFileMode);
@@ -113,9 +131,9 @@ int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat) noex
 }  // namespace
 
 int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
-                bool* pBackedUp, struct stat* pStat) noexcept {
+                bool* pBackedUp, bool* pCreated, struct stat* pStat) noexcept {
   *pBackedUp = false;
-  const int32_t status = OpenOnce(path, flags, pFd, pStat);
+  const int32_t status = OpenOnce(path, flags, pFd, pStat, pCreated);
   // An empty log is not moved: a new file has no size to test before.
   if (status != SM_STATUS_SUCCESS || pStat->st_size == 0 ||
       !WouldReachMaximum(static_cast<uint64_t>(pStat->st_size), maxSize, addSize))
@@ -123,7 +141,20 @@ int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize,
   close(*pFd);
   *pFd = -1;
   *pBackedUp = MoveLogToBackup(path) == SM_STATUS_SUCCESS;
-  return OpenOnce(path, flags, pFd, pStat);
+  const int32_t reopened = OpenOnce(path, flags, pFd, pStat, pCreated);
+  if (reopened != SM_STATUS_SUCCESS && *pBackedUp) {
+    MoveBackupBack(path);
+    *pBackedUp = false;
+  }
+  return reopened;
+}
+
+NewLogGuard::~NewLogGuard() {
+  if (!created_) return;
+  if (backedUp_)
+    MoveBackupBack(path_);
+  else
+    unlink(path_);
 }
 
 void KeepFileLock(const char* path) noexcept {

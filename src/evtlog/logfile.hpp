@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <zkvqat/vqatsuptmod.h>
+
 namespace zkvqat::evtlog {
 
 // Log files (and their backups) are given this mode before they are opened,
@@ -50,10 +52,37 @@ void LetGoOfKeptLocks() noexcept;
 // when missing) the log at path with the open flags into *pFd, gives its
 // file the mode kLogFileMode and fills *pStat.  A log that would reach
 // maxSize with addSize bytes more is first moved to its backup (*pBackedUp
-// then true) and a new one opened.  0; the log directory's failure; -1 when
-// the file cannot be opened.
+// then true) and a new one opened; when that cannot be opened, the backup
+// goes back in place of the log.  *pCreated tells that the file opened was
+// made by this call.  0; the log directory's failure; -1 when the file
+// cannot be opened.
 int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
-                bool* pBackedUp, struct stat* pStat) noexcept;
+                bool* pBackedUp, bool* pCreated, struct stat* pStat) noexcept;
+
+// With the log's file lock held, for the length of an append: a log that
+// OpenLog made is removed again unless the append succeeded (kept()), so
+// that a failed append leaves no log behind where there was none.  When
+// OpenLog moved the log to its backup first, the backup goes back in its
+// place: the log is as it was, and the next append makes the backup again
+// and writes its notice first.
+class NewLogGuard {
+ public:
+  NewLogGuard(const char* path, bool created, bool backedUp) noexcept
+      : path_(path), created_(created), backedUp_(backedUp) {}
+  NewLogGuard(const NewLogGuard&) = delete;
+  NewLogGuard& operator=(const NewLogGuard&) = delete;
+  ~NewLogGuard();
+  // Passes status on; a success keeps the log.
+  int32_t kept(int32_t status) noexcept {
+    if (status == SM_STATUS_SUCCESS) created_ = false;
+    return status;
+  }
+
+ private:
+  const char* path_;
+  bool created_;
+  bool backedUp_;
+};
 
 // With the log's file lock held: moves the log at path to its backup name
 // (which replaces the previous backup).  0; -1 when the log does not exist

@@ -243,12 +243,14 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
   int fd = -1;
   bool backedUp = false;
+  bool created = false;
   struct stat st;
   if (const int32_t status =
-          OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp, &st);
+          OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp, &created, &st);
       status != SM_STATUS_SUCCESS)
     return status;
   const Descriptor file(fd);
+  NewLogGuard newLog(path, created, backedUp);
   UnitText header, notice;
   if (st.st_size <= 255) header.append(uniTXTFileHdr, 128);
   if (backedUp) {
@@ -266,7 +268,7 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   }
   if (header.failed() || notice.failed()) return SM_STATUS_UNSUCCESSFUL;
   const UnitText* const all[] = {&header, &notice, &record};
-  const int32_t status = WriteWhole(fd, st.st_size, all, 3);
+  const int32_t status = newLog.kept(WriteWhole(fd, st.st_size, all, 3));
   return status == SM_STATUS_SUCCESS ? pieces : status;
 }
 

@@ -216,7 +216,7 @@ off_t FindCutPoint(int fd, off_t size) noexcept {
 }
 
 // Writes the pieces at offset; after a short write the closing tag goes
-// back at offset (or the file back to empty when it was new).
+// back at offset (or the file back to empty when it held no events).
 int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
                 bool fresh) noexcept {
   iovec iov[5];
@@ -254,12 +254,14 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
   int fd = -1;
   bool backedUp = false;
+  bool created = false;
   struct stat st;
   if (const int32_t status =
-          OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp, &st);
+          OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp, &created, &st);
       status != SM_STATUS_SUCCESS)
     return status;
   const zkvqat::Descriptor file(fd);
+  NewLogGuard newLog(path, created, backedUp);
   // Reading the end of the log is no use of it that its access time should
   // show; every read would otherwise write the inode again.  Only the file's
   // owner may ask for that, so for others this changes nothing.
@@ -297,7 +299,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   if (notice.buf != nullptr) pieces[count++] = {notice.buf->pStr, notice.buf->strLen};
   pieces[count++] = {element.buf->pStr, element.buf->strLen};
   pieces[count++] = kEnd;
-  return WriteAt(fd, pieces, count, at, fresh);
+  return newLog.kept(WriteAt(fd, pieces, count, at, fresh));
 }
 
 // Checks the arguments of an append and fills event: 0, or the status the

@@ -4,16 +4,26 @@
 // below the timeout it pauses 1000 microseconds, adds 4 to the count and tries
 // again.  A timeout of 0 is therefore exactly one try, and 40 is eleven tries
 // with ten pauses.  The count is 64-bit so that a timeout close to the 32-bit
-// limit still ends instead of wrapping around.
+// limit still ends instead of wrapping around.  A pause that a signal cuts
+// short goes on for the rest of its time, so that a process which handles
+// signals waits as long as one that does not.
 #pragma once
 
-#include <unistd.h>
+#include <time.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include <zkvqat/vqatsuptmod.h>
 
 namespace zkvqat {
+
+// Sleeps the whole time, also when signals interrupt the sleep.
+inline void PauseFor(long microseconds) noexcept {
+  timespec left{microseconds / 1000000, (microseconds % 1000000) * 1000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 // What one non-blocking attempt found.
 enum class Attempt { kDone, kBusy, kFailed };
@@ -23,7 +33,7 @@ enum class Attempt { kDone, kBusy, kFailed };
 // and SM_STATUS_UNSUCCESSFUL as soon as an attempt failed for good.
 template <typename TryOnce>
 int32_t PollWait(uint32_t timeout, TryOnce&& tryOnce) {
-  constexpr uint64_t kPauseMicroseconds = 1000;
+  constexpr long kPauseMicroseconds = 1000;
   constexpr uint64_t kCountPerPause = 4;
   for (uint64_t elapsed = 0;; elapsed += kCountPerPause) {
     switch (tryOnce()) {
@@ -35,7 +45,7 @@ int32_t PollWait(uint32_t timeout, TryOnce&& tryOnce) {
         break;
     }
     if (elapsed >= timeout) return SM_STATUS_TIMEOUT;
-    usleep(kPauseMicroseconds);
+    PauseFor(kPauseMicroseconds);
   }
 }
 

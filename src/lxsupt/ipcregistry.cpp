@@ -31,7 +31,9 @@
 #include <zkvqat/suptmisc.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,8 +187,11 @@ int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
 
 // The key for a name the registry does not hold yet, or 0.
 uint32_t NextKey(int32_t lookup, const char* path) {
-  // No registry yet: the first key.
-  if (lookup == SM_STATUS_FILE_OPEN_FAILED) return kFirstKey;
+  // No registry yet: the first key.  A registry that is there but could not
+  // be opened (no descriptor left, say) holds keys that must not be given
+  // again: no key then.
+  if (lookup == SM_STATUS_FILE_OPEN_FAILED)
+    return access(path, F_OK) != 0 && errno == ENOENT ? kFirstKey : 0;
   uint32_t highest = 0;
   bool any = false;
   if (!FindHighestKey(path, highest, any)) return 0;

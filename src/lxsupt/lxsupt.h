@@ -41,10 +41,12 @@ ZKVQAT_BEGIN_DECLS
  * memory).  Semaphore sets, segments and lock files are made with
  * permission bits 0660: the owner and the group may use them.
  *
- * **Timeouts** are unsigned 32-bit: #SM_WAIT_INFINITE waits without limit;
- * any other value T tries once, then pauses 1000 microseconds per retry,
- * each counting 4, until the count reaches T, and then gives
- * #SM_STATUS_TIMEOUT.  T = 0 is a single try, T = 40 eleven tries.
+ * **Timeouts** are unsigned 32-bit: #SM_WAIT_INFINITE waits without limit,
+ * also when a signal interrupts the wait (it goes on waiting); any other
+ * value T tries once, then pauses 1000 microseconds per retry (a pause cut
+ * short by a signal sleeps the rest of its time), each counting 4, until the
+ * count reaches T, and then gives #SM_STATUS_TIMEOUT.  T = 0 is a single
+ * try, T = 40 eleven tries.
  *
  * **Threads.** Handles may be used from any thread of the process that made
  * them.  Threads that must exclude each other through a named mutex share

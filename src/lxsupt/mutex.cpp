@@ -10,6 +10,11 @@
 // released again.  A failed unlock of the second stage keeps the first held,
 // so the handle stays locked rather than half released.
 //
+// An unbounded wait for the lock file ends only with the lock or a failure:
+// a signal that interrupts it (a handler installed without SA_RESTART) does
+// not end it, the wait goes on.  A bounded wait counts an interrupted try as
+// one that found the lock held.
+//
 // The lock file is opened close-on-exec: after an exec nothing could release
 // its lock any more.  Its offset stays 0 (it is never read or written), so a
 // lockf lock of length 0 covers the whole file.  Lock and unlock allocate
@@ -64,13 +69,23 @@ OSSyncInfo* MakeMutex(const char* pName, int openFlags) {
   return sync.release();
 }
 
+// lockf with cmd (F_LOCK or F_ULOCK), tried again while a signal interrupts
+// it: 0 or -1.
+int LockfRetrying(int fd, int cmd) {
+  int rc;
+  do {
+    rc = lockf(fd, cmd, 0);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
 // Stage two of a named lock: the lock file or the shared record.  Returns
 // 0, SM_STATUS_TIMEOUT or -1; the caller releases stage one on failure.
 int32_t LockAcrossProcesses(const OSSyncInfo* pSync, uint32_t timeout) {
   if (UsesSharedRecord(pSync)) return LockIPCFileRecord(IPC_SHARED_LOCK_RECORD, timeout);
   const int fd = static_cast<int>(pSync->u.mutex.lockFD);
   if (timeout == SM_WAIT_INFINITE)
-    return lockf(fd, F_LOCK, 0) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
+    return LockfRetrying(fd, F_LOCK) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
   // Every failure of a try counts as the lock being held elsewhere.
   return zkvqat::PollWait(timeout, [fd] {
     return lockf(fd, F_TLOCK, 0) == 0 ? zkvqat::Attempt::kDone : zkvqat::Attempt::kBusy;
@@ -142,12 +157,8 @@ int32_t OSMutexUnLock(OSSyncInfo* pSyncInfo) {
     if (UnlockIPCFileRecord(IPC_SHARED_LOCK_RECORD) != SM_STATUS_SUCCESS)
       return SM_STATUS_UNSUCCESSFUL;
   } else {
-    const int fd = static_cast<int>(pSyncInfo->u.mutex.lockFD);
-    int rc;
-    do {
-      rc = lockf(fd, F_ULOCK, 0);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) return SM_STATUS_UNSUCCESSFUL;
+    if (LockfRetrying(static_cast<int>(pSyncInfo->u.mutex.lockFD), F_ULOCK) != 0)
+      return SM_STATUS_UNSUCCESSFUL;
   }
   ReleaseLocalMutex(pSyncInfo->u.mutex.pLocalMutex);
   return SM_STATUS_SUCCESS;

@@ -66,7 +66,9 @@ int ConnectLogSocket(int type) {
 
 // Sends one message to the system logger: on the datagram socket, or, where
 // the logger listens on a stream socket, with its terminating zero byte.
-// A logger that went away is tried once more.
+// A logger that went away is tried once more.  While the logger's queue is
+// full the send waits for room; a signal meanwhile does not drop the
+// message, the send is made again.
 void SendToLogger(const char* message, std::size_t length) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int type = SOCK_DGRAM;
@@ -75,7 +77,11 @@ void SendToLogger(const char* message, std::size_t length) {
     if (fd < 0) return;
     const zkvqat::Descriptor socket(fd);
     const std::size_t size = type == SOCK_STREAM ? length + 1 : length;
-    if (send(fd, message, size, MSG_NOSIGNAL) >= 0) return;
+    ssize_t sent;
+    do {
+      sent = send(fd, message, size, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    if (sent >= 0) return;
   }
 }
 

@@ -221,8 +221,13 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   uint32_t size = 0;
   GetSizeOfFile(pPathFileName, &size);
   chmod(pPathFileName, kFileMode);
+  // A write that falls short (a full disk) is cut back off the file, and a
+  // file made by this call is removed again: the file stays as it was.
+  const bool existed = access(pPathFileName, F_OK) == 0;
   zkvqat::FileCloser fp(std::fopen(pPathFileName, "a"));
   if (!fp) return SM_STATUS_FILE_CREATE_FAILED;
+  struct stat before;
+  const bool measured = fstat(fileno(fp.get()), &before) == 0;
   fchmod(fileno(fp.get()), kFileMode);
   setvbuf(fp.get(), nullptr, _IONBF, 0);
 
@@ -235,6 +240,12 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
                 pKey, pValue);
   const bool written =
       std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) == static_cast<size_t>(len);
+  if (!written) {
+    if (!existed)
+      unlink(pPathFileName);
+    else if (measured)
+      (void)ftruncate(fileno(fp.get()), before.st_size);
+  }
   const bool closed = fp.close();
   return written && closed ? SM_STATUS_SUCCESS : SM_STATUS_FILE_WRITE_FAILED;
 }

@@ -348,7 +348,8 @@ ZKVQAT_API int32_t FindNextSectionAndDump(FILE* fpIn, FILE* fpOut);
  * @brief Appends a section holding one value to a file, creating it.
  *
  * The file is appended in place (after an empty line when it is not
- * empty), without a temporary file or backup.
+ * empty), without a temporary file or backup.  A write that falls short
+ * is cut back off the file, and a file the call made is removed again.
  * @param[in] pSection the section.
  * @param[in] pKey the key.
  * @param[in] pValue the value.

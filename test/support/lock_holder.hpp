@@ -7,6 +7,7 @@
 // status; a body may also end the child without unlocking, as a crash would.
 #pragma once
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -29,6 +30,12 @@ class LockHolder {
     void AwaitRelease() const {
       char byte;
       (void)!read(releaseFd_, &byte, 1);
+    }
+    // Whether the parent has released (or ended), without waiting: for a
+    // body that takes its lock again and again until then.
+    bool Released() const {
+      pollfd release{releaseFd_, POLLIN, 0};
+      return poll(&release, 1, 0) != 0;
     }
 
    private:
