@@ -159,7 +159,7 @@ bool ReadWholeFile(const char* path, std::string* out) {
   char buf[65536];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) out->append(buf, n);
   const bool ok = std::ferror(fp) == 0;
-  std::fclose(fp);
+  (void)std::fclose(fp);  // only read
   return ok;
 }
 
@@ -349,7 +349,7 @@ std::string DumpToHexList(std::string_view dump) {
     const size_t end = dump.find("\r\n");
     const std::string_view line = dump.substr(0, end);
     dump = end == std::string_view::npos ? std::string_view() : dump.substr(end + 2);
-    for (int i = 0; i < 16 && line.size() >= static_cast<size_t>(14 + 3 * i); ++i) {
+    for (size_t i = 0; i < 16 && line.size() >= 14 + 3 * i; ++i) {
       const std::string_view hex = line.substr(12 + 3 * i, 2);
       if (hex == "  ") break;
       if (!list.empty()) list += ',';
@@ -474,7 +474,7 @@ std::string JsonString(const std::string& text) {
       out += "\\t";
     } else if (u < 0x20) {
       char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      (void)std::snprintf(esc, sizeof esc, "\\u%04x", u);
       out += esc;
     } else {
       out += c;
@@ -561,7 +561,7 @@ int RunShow(int argc, char** argv) {
       uint32_t n = 0;
       if (i + 1 == argc || !ParseNumber(argv[i + 1], 0x7FFFFFFF, &n))
         return Fail(kExitUsage, kName, "--tail needs a number of events");
-      tail = n;
+      tail = static_cast<long>(n);
       ++i;
     } else {
       rest.push_back(argv[i]);

@@ -38,6 +38,7 @@ void Usage(std::FILE* out) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style, its arguments checked by the format attribute
 int Fail(int status, const char* command, const char* fmt, ...) {
   std::fprintf(stderr, "zkvqat %s: ", command);
   va_list ap;

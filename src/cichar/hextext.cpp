@@ -189,6 +189,7 @@ uint8_t* UTF8HexToBinary(const char* pHex, uint32_t* pSize) {
   for (const char* p = pHex; stored < capacity && p[0] != '\0'; p += 2) {
     const char pair[3] = {p[0], p[1], '\0'};
     unsigned int value;
+    // NOLINTNEXTLINE(cert-err34-c): two digits cannot overflow; no number ends the text
     if (std::sscanf(pair, "%x", &value) != 1) break;
     block[stored++] = static_cast<uint8_t>(value);
     if (p[1] == '\0') break;  // a last single digit ends the text

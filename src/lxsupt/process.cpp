@@ -28,6 +28,7 @@ int32_t OSkbhit(void) {
 int32_t OSShutdown(int32_t /*reserved*/, int16_t mode) {
   // The shell runs the command in the background; its outcome is not ours
   // to report.
+  // NOLINTNEXTLINE(cert-env33-c): running the fixed shutdown command is the job
   (void)std::system(mode == kShutdownRestart ? kRestartCommand : kHaltCommand);
   return 1;
 }
