@@ -8,8 +8,8 @@
 // otherwise give a cut text reported as success.
 //
 // The readers never write past the block they allocate: values beyond it
-// are dropped.  UTF8HexListToBinary splits with the platform's strtok, whose
-// position is process-wide, so it must not run beside other strtok users.
+// are dropped.  UTF8HexListToBinary splits with strtok_r, which keeps its
+// position in the call, so it runs beside other threads and strtok users.
 #include <zkvqat/cichar.h>
 
 #include <cstdint>
@@ -164,7 +164,10 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
   auto block = zkvqat::HeapPtr<uint8_t>::allocate(capacity);
   if (!block) return nullptr;
   uint32_t stored = 0;
-  for (char* piece = std::strtok(pHexList, ","); piece != nullptr && stored < capacity;) {
+  // strtok_r splits as strtok does but keeps its position here, not for the
+  // whole process: other threads and the caller's own strtok go on undisturbed.
+  char* position = nullptr;
+  for (char* piece = strtok_r(pHexList, ",", &position); piece != nullptr && stored < capacity;) {
     unsigned int value;
     if (std::sscanf(piece, "%x", &value) != 1) break;
     // Compared as a signed number: "-1" reads as all ones and passes.
@@ -174,7 +177,7 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
     }
     block[stored++] = static_cast<uint8_t>(value);
     // Values beyond the block are dropped, and their commas left in place.
-    if (stored < capacity) piece = std::strtok(nullptr, ",");
+    if (stored < capacity) piece = strtok_r(nullptr, ",", &position);
   }
   *pSize = stored;
   return block.release();

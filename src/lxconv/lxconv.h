@@ -36,8 +36,8 @@ ZKVQAT_BEGIN_DECLS
  * terminator).
  *
  * Everything is reentrant except what reaches process-wide C library
- * state: TimeToUTF8Str() and the time texts use ctime, the hex list reader
- * of the typed values strtok, and the dotted address writer inet_ntoa.
+ * state: TimeToUTF8Str() and the time texts use ctime, and the dotted
+ * address writer inet_ntoa.
  * The locale conversions depend on the process's locale, which the library
  * never sets.
  * @{
