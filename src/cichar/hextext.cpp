@@ -168,8 +168,17 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
   // whole process: other threads and the caller's own strtok go on undisturbed.
   char* position = nullptr;
   for (char* piece = strtok_r(pHexList, ",", &position); piece != nullptr && stored < capacity;) {
-    unsigned int value;
-    if (std::sscanf(piece, "%x", &value) != 1) break;
+    // Read as "%x" reads it (blanks, a sign, a 0x), but in 64 bits on every
+    // build: a positive number beyond 32 bits is above 255 too, where the
+    // 32-bit read kept only part of it.
+    char* end = nullptr;
+    const long long wide = std::strtoll(piece, &end, 16);
+    if (end == piece) break;
+    if (wide > static_cast<long long>(UINT32_MAX)) {
+      *pSize = 0;
+      return nullptr;
+    }
+    const auto value = static_cast<uint32_t>(wide);
     // Compared as a signed number: "-1" reads as all ones and passes.
     if (static_cast<int32_t>(value) > 255) {
       *pSize = 0;

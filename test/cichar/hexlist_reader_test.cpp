@@ -1,5 +1,6 @@
-// The hex list reader keeps no state between calls or threads: the caller's
-// own tokenising goes on undisturbed.
+// The hex list reader keeps no state between calls or threads (the caller's
+// own tokenising goes on undisturbed), and a positive number too long for
+// 32 bits is above 255 like any other.
 #include <gtest/gtest.h>
 #include <zkvqat/cichar.h>
 
@@ -66,6 +67,36 @@ TEST(HexListReader, ThreadsReadListsAtOnce) {
   }
   for (std::thread& th : threads) th.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+TEST(HexListReader, NumbersBeyond32BitsAreOutOfRange) {
+  // A longer positive number is above 255 and refused, on every build
+  // alike (the 32-bit read kept all ones on i386 and the low bits on x86_64,
+  // and stored a byte); negative numbers still pass as their low byte.
+  const struct {
+    const char* list;
+    uint32_t size;
+    bool ok;
+    Bytes bytes;
+  } cases[] = {
+      {"0x100000000", 5, false, {}},
+      {"0x1000000ff", 5, false, {}},
+      {"0x01,0xffffffffffffffffff", 10, false, {}},
+      {"-0x100000001", 5, true, {0xFF}},  // negative: its low byte
+      {"0xffffffff", 5, true, {0xFF}},    // -1 as 32 bits
+      {"-0xffffffff", 5, true, {0x01}},
+      {"0x000000000001", 5, true, {0x01}},  // leading zeros are no overflow
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const Read r = ReadList(c.list, c.size);
+    EXPECT_EQ(r.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(r.bytes, c.bytes);
+    } else {
+      EXPECT_EQ(r.size, 0u);
+    }
+  }
 }
 
 }  // namespace
