@@ -161,7 +161,7 @@ bool ReadWholeFile(const char* path, std::string* out) {
   char buf[65536];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) out->append(buf, n);
   const bool ok = std::ferror(fp) == 0;
-  std::fclose(fp);
+  (void)std::fclose(fp);  // only read
   return ok;
 }
 
@@ -351,7 +351,7 @@ std::string DumpToHexList(std::string_view dump) {
     const size_t end = dump.find("\r\n");
     const std::string_view line = dump.substr(0, end);
     dump = end == std::string_view::npos ? std::string_view() : dump.substr(end + 2);
-    for (int i = 0; i < 16 && line.size() >= static_cast<size_t>(14 + 3 * i); ++i) {
+    for (size_t i = 0; i < 16 && line.size() >= 14 + 3 * i; ++i) {
       const std::string_view hex = line.substr(12 + 3 * i, 2);
       if (hex == "  ") break;
       if (!list.empty()) list += ',';
@@ -564,7 +564,7 @@ int RunShow(int argc, char** argv) {
       uint32_t n = 0;
       if (i + 1 == argc || !ParseNumber(argv[i + 1], 0x7FFFFFFF, &n))
         return Fail(kExitUsage, kName, "--tail needs a number of events");
-      tail = n;
+      tail = static_cast<long>(n);
       ++i;
     } else {
       rest.push_back(argv[i]);

@@ -38,6 +38,7 @@ void Usage(std::FILE* out) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style, its arguments checked by the format attribute
 int Fail(int status, const char* command, const char* fmt, ...) {
   std::fprintf(stderr, "zkvqat %s: ", command);
   va_list ap;
@@ -61,10 +62,9 @@ bool WantsHelp(int argc, char** argv, bool beforeOperands) {
   return false;
 }
 
-}  // namespace zkvqat_cli
+namespace {
 
-int main(int argc, char** argv) {
-  using namespace zkvqat_cli;
+int Run(int argc, char** argv) {
   if (argc < 2) {
     Usage(stderr);
     return kExitUsage;
@@ -89,4 +89,17 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "zkvqat: unknown command \"%s\" (see zkvqat --help)\n", name);
   return kExitUsage;
+}
+
+}  // namespace
+}  // namespace zkvqat_cli
+
+int main(int argc, char** argv) {
+  using namespace zkvqat_cli;
+  const int status = Run(argc, argv);
+  // Output that did not reach standard output (a full disk, say) fails the
+  // command, whatever it did.
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+  std::fputs("zkvqat: cannot write the output\n", stderr);
+  return status == kExitOk ? kExitFailed : status;
 }

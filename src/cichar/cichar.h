@@ -34,9 +34,7 @@ ZKVQAT_BEGIN_DECLS
  *
  * Results handed out (copies, hexadecimal text, byte blocks) come from
  * malloc and are released with free.  Sized strings have no lock: a record
- * has one user at a time.  UTF8HexListToBinary() uses the C library's
- * strtok and must not run beside other users of it; everything else is
- * reentrant.
+ * has one user at a time.  Everything else is reentrant.
  * @{
  */
 
@@ -360,10 +358,11 @@ ZKVQAT_API char* BinaryToUTF8Hex(const void* pData, uint32_t* pSize);
  * @brief Reads a hex list (as BinaryToUTF8HexList() writes it) back into
  * bytes.
  *
- * The list is split at its commas with strtok (not reentrant; the commas
- * become zero bytes); each item is read as a hexadecimal number (blanks
- * before it and a 0x are allowed) until one does not read.  Values beyond
- * the block are dropped.
+ * The list is split at its commas as strtok splits it (the commas become
+ * zero bytes), but with a position of its own, so threads may read lists at
+ * once; each item is read as a hexadecimal number (blanks before it and a
+ * 0x are allowed) until one does not read.  Values beyond the block are
+ * dropped.
  * @param[in,out] pHexList the list; changed.
  * @param[in,out] pSize on entry the list's size as BinaryToUTF8HexList()
  *   reports it, a multiple of 5 (else null, size untouched); on return the

@@ -8,8 +8,8 @@
 // otherwise give a cut text reported as success.
 //
 // The readers never write past the block they allocate: values beyond it
-// are dropped.  UTF8HexListToBinary splits with the platform's strtok, whose
-// position is process-wide, so it must not run beside other strtok users.
+// are dropped.  UTF8HexListToBinary splits with strtok_r, which keeps its
+// position in the call, so it runs beside other threads and strtok users.
 #include <zkvqat/cichar.h>
 
 #include <cstdint>
@@ -164,9 +164,21 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
   auto block = zkvqat::HeapPtr<uint8_t>::allocate(capacity);
   if (!block) return nullptr;
   uint32_t stored = 0;
-  for (char* piece = std::strtok(pHexList, ","); piece != nullptr && stored < capacity;) {
-    unsigned int value;
-    if (std::sscanf(piece, "%x", &value) != 1) break;
+  // strtok_r splits as strtok does but keeps its position here, not for the
+  // whole process: other threads and the caller's own strtok go on undisturbed.
+  char* position = nullptr;
+  for (char* piece = strtok_r(pHexList, ",", &position); piece != nullptr && stored < capacity;) {
+    // Read as "%x" reads it (blanks, a sign, a 0x), but in 64 bits on every
+    // build: a positive number beyond 32 bits is above 255 too, where the
+    // 32-bit read kept only part of it.
+    char* end = nullptr;
+    const long long wide = std::strtoll(piece, &end, 16);
+    if (end == piece) break;
+    if (wide > static_cast<long long>(UINT32_MAX)) {
+      *pSize = 0;
+      return nullptr;
+    }
+    const auto value = static_cast<uint32_t>(wide);
     // Compared as a signed number: "-1" reads as all ones and passes.
     if (static_cast<int32_t>(value) > 255) {
       *pSize = 0;
@@ -174,7 +186,7 @@ uint8_t* UTF8HexListToBinary(char* pHexList, uint32_t* pSize) {
     }
     block[stored++] = static_cast<uint8_t>(value);
     // Values beyond the block are dropped, and their commas left in place.
-    if (stored < capacity) piece = std::strtok(nullptr, ",");
+    if (stored < capacity) piece = strtok_r(nullptr, ",", &position);
   }
   *pSize = stored;
   return block.release();
@@ -189,6 +201,7 @@ uint8_t* UTF8HexToBinary(const char* pHex, uint32_t* pSize) {
   for (const char* p = pHex; stored < capacity && p[0] != '\0'; p += 2) {
     const char pair[3] = {p[0], p[1], '\0'};
     unsigned int value;
+    // NOLINTNEXTLINE(cert-err34-c): two digits cannot overflow; no number ends the text
     if (std::sscanf(pair, "%x", &value) != 1) break;
     block[stored++] = static_cast<uint8_t>(value);
     if (p[1] == '\0') break;  // a last single digit ends the text

@@ -23,7 +23,7 @@ class FileCloser {
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
   ~FileCloser() {
-    if (fp_ != nullptr) std::fclose(fp_);
+    if (fp_ != nullptr) (void)std::fclose(fp_);
   }
   FILE* get() const noexcept { return fp_; }
   explicit operator bool() const noexcept { return fp_ != nullptr; }

@@ -27,10 +27,11 @@ class HeapPtr {
   ~HeapPtr() { std::free(p_); }
 
   // Allocates count elements of T (uninitialised); null on failure or when
-  // the byte size would overflow.
+  // the byte size would overflow.  A count of 0 still gets a block of its
+  // own: malloc is never asked for 0 bytes, which it may answer with null.
   static HeapPtr allocate(std::size_t count) noexcept {
-    if (count != 0 && count > static_cast<std::size_t>(-1) / sizeof(T)) return HeapPtr();
-    return HeapPtr(static_cast<T*>(std::malloc(count * sizeof(T))));
+    if (count > static_cast<std::size_t>(-1) / sizeof(T)) return HeapPtr();
+    return HeapPtr(static_cast<T*>(std::malloc(count != 0 ? count * sizeof(T) : 1)));
   }
 
   T* get() const noexcept { return p_; }

@@ -39,6 +39,7 @@ class IniLineReader {
     bool eof = false;
     flockfile(fp);
     while (len_ < kIniLineMax) {
+      // NOLINTNEXTLINE(concurrency-mt-unsafe): the stream is locked (flockfile)
       const int c = getc_unlocked(fp);
       if (c == EOF) {
         eof = true;
@@ -49,11 +50,11 @@ class IniLineReader {
     }
     if (!eof && len_ == kIniLineMax && buf_[len_ - 1] != '\n') {
       // A full piece: the last line of the file, or more of this line?
-      const int c = getc_unlocked(fp);
+      const int c = getc_unlocked(fp);  // NOLINT(concurrency-mt-unsafe): the stream is locked
       if (c == EOF)
         eof = true;
       else
-        ungetc(c, fp);
+        (void)ungetc(c, fp);  // one character just read always goes back
     }
     funlockfile(fp);
     endsFile_ = eof;

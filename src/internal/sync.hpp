@@ -10,6 +10,7 @@ namespace zkvqat {
 
 // An unnamed mutex handle keeps its heap POSIX mutex in lockFD.
 inline pthread_mutex_t* UnnamedMutexOf(const OSSyncInfo* pSync) noexcept {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the record's field holds a pointer
   return reinterpret_cast<pthread_mutex_t*>(pSync->u.mutex.lockFD);
 }
 

@@ -267,6 +267,7 @@ uint32_t LocalToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize, const char* 
   std::mbstate_t state{};
   const char* src = pLocalStr;
   if (pUCS2Str == nullptr || *pUCS2StrSize == 0) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): with a state of its own it keeps none
     const size_t n = std::mbsrtowcs(nullptr, &src, 0, &state);
     if (n == static_cast<size_t>(-1)) return kUnsuccessful;
     if (2 * static_cast<uint64_t>(n) + 2 > UINT32_MAX) return kTooSmall;
@@ -281,8 +282,11 @@ uint32_t LocalToUnicode(uint16_t* pUCS2Str, uint32_t* pUCS2StrSize, const char* 
   if (limit > bytes + 1) limit = bytes + 1;
   auto work = zkvqat::HeapPtr<wchar_t>::allocate(limit);
   if (!work) return kUnsuccessful;
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): with a state of its own it keeps none
   const size_t n = std::mbsrtowcs(work.get(), &src, limit, &state);
   if (n == static_cast<size_t>(-1)) return kUnsuccessful;
+  // Each wide character keeps its low 16 bits.
+  // NOLINTNEXTLINE(bugprone-signed-char-misuse,cert-str34-c): a code point, never negative
   for (size_t i = 0; i < n; ++i) pUCS2Str[i] = static_cast<uint16_t>(work[i]);
   // src is null once the terminator was converted; otherwise the capacity
   // ran out and the terminator would not fit.
@@ -312,8 +316,10 @@ uint32_t UnicodeToLocal(char* pLocalStr, uint32_t* pLocalStrSize, const uint16_t
   std::mbstate_t state{};
   const wchar_t* src = work.get();
   const bool query = pLocalStr == nullptr || *pLocalStrSize == 0;
+  // NOLINTBEGIN(concurrency-mt-unsafe): with a state of their own they keep none
   const size_t n = query ? std::wcsrtombs(nullptr, &src, 0, &state)
                          : std::wcsrtombs(pLocalStr, &src, *pLocalStrSize, &state);
+  // NOLINTEND(concurrency-mt-unsafe)
   if (n == static_cast<size_t>(-1) || n == 0) return kUnsuccessful;
   // Stored without its terminator: the capacity ended after the last whole
   // character that fit.

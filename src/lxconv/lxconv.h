@@ -35,11 +35,10 @@ ZKVQAT_BEGIN_DECLS
  * byte inside a sequence makes it malformed (so no read passes the
  * terminator).
  *
- * Everything is reentrant except what reaches process-wide C library
- * state: TimeToUTF8Str() and the time texts use ctime, the hex list reader
- * of the typed values strtok, and the dotted address writer inet_ntoa.
- * The locale conversions depend on the process's locale, which the library
- * never sets.
+ * Everything is reentrant: the time texts come from ctime_r, the dotted
+ * addresses from a writer of the library's own, and the hex lists are split
+ * with strtok_r.  The locale conversions depend on the process's locale,
+ * which the library never sets.
  * @{
  */
 
@@ -422,7 +421,7 @@ ZKVQAT_API double ASCIIToDouble(const char* pStr);
  * @brief The local-time text of a time, as ctime writes it (24 characters,
  * as in Thu Jan  1 00:00:00 1970), without its line feed.
  *
- * Uses ctime, whose result area the whole process shares.
+ * Uses ctime_r, so no result area is shared with other threads.
  * @param[in] pTime the time.
  * @param[out] pBuf the buffer, 26 bytes; untouched on failure.
  * @retval SM_STATUS_SUCCESS written.

@@ -143,6 +143,7 @@ char* UnSigned64ToASCII(char* pBuf, uint64_t value) {
 
 double ASCIIToDouble(const char* pStr) {
   double v = 0.0;
+  // NOLINTNEXTLINE(cert-err34-c): read as "%lf" reads it; out of range is an infinity or 0
   if (pStr == nullptr || std::sscanf(pStr, "%lf", &v) != 1) return 0.0;
   return v;
 }

@@ -59,7 +59,7 @@ int32_t UCS2DoubleToStr(double value, int32_t decimals, uint16_t* pUCS2Buf, uint
   // the platform would lay out that many digits.
   if (decimals < 0 || decimals > static_cast<int32_t>(kDoubleArea) - 3) return kFailed;
   char format[16];
-  std::snprintf(format, sizeof format, "%%.%df", static_cast<int>(decimals));
+  (void)std::snprintf(format, sizeof format, "%%.%df", static_cast<int>(decimals));
   char text[kDoubleArea];
   // A text that would not fit fails rather than arriving cut.
   const int len = std::snprintf(text, sizeof text, format, value);

@@ -52,7 +52,7 @@ int32_t lookUp(const char* name, const char* suffix, char* pPath, uint32_t capac
                uint32_t* pSize) {
   // The longest product name and suffix fit with room to spare.
   std::array<char, 64> key;
-  std::snprintf(key.data(), key.size(), "%s.%s", name, suffix);
+  (void)std::snprintf(key.data(), key.size(), "%s.%s", name, suffix);
   *pSize = capacity;
   return OSInitInstallPathByKeyName(key.data(), pPath, pSize);
 }

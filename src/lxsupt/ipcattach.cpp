@@ -34,7 +34,7 @@ char* JoinExact(const char* format, const char* first, const char* second) {
   if (len < 0) return nullptr;
   auto text = zkvqat::HeapPtr<char>::allocate(static_cast<size_t>(len) + 1);
   if (!text) return nullptr;
-  std::snprintf(text.get(), static_cast<size_t>(len) + 1, format, first, second);
+  (void)std::snprintf(text.get(), static_cast<size_t>(len) + 1, format, first, second);
   return text.release();
 }
 

@@ -181,6 +181,7 @@ bool FindHighestKey(const char* path, uint32_t& highest, bool& any) {
 int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
   uint32_t size = sizeof key;
   const uint32_t noKey = 0;
+  // NOLINTNEXTLINE(readability-suspicious-call-argument): the name is the key of its line
   return ReadINIPathFileValue(kNameSection, name, INI_VALUE_TYPE_U32, &key, &size, &noKey,
                               sizeof noKey, path, 1);
 }

@@ -30,6 +30,7 @@ int32_t OSShutdown(int32_t /*reserved*/, int16_t mode) {
   // to report.  (A cast to void does not silence the unused-result warning
   // of a fortified C library; a variable that is not read does.)
   [[maybe_unused]] const int started =
+      // NOLINTNEXTLINE(cert-env33-c): running the fixed shutdown command is the job
       std::system(mode == kShutdownRestart ? kRestartCommand : kHaltCommand);
   return 1;
 }

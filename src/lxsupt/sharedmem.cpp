@@ -22,7 +22,8 @@
 
 namespace {
 
-void* const kNotAttached = reinterpret_cast<void*>(-1);
+// What shmat returns on failure.
+void* const kNotAttached = reinterpret_cast<void*>(-1);  // NOLINT(performance-no-int-to-ptr)
 
 // The record of a named area with its key; null when there is none.
 zkvqat::HeapPtr<OSSyncInfo> AllocArea(const char* pName, int32_t& key) {

@@ -78,9 +78,9 @@ OSSyncInfo* OSSyncInfoAlloc(const char* pName, size_t recordSize, uint32_t syncT
 
   pSync->pName = reinterpret_cast<char*>(pSync) + recordSize;
   if (syncType == OSSYNC_MUTEX)
-    std::snprintf(pSync->pName, derivedSize, "%s/.%s%s", p_gIPCPathName, prefix, key);
+    (void)std::snprintf(pSync->pName, derivedSize, "%s/.%s%s", p_gIPCPathName, prefix, key);
   else
-    std::snprintf(pSync->pName, derivedSize, "%s%s", prefix, key);
+    (void)std::snprintf(pSync->pName, derivedSize, "%s%s", prefix, key);
   return pSync;
 }
 

@@ -87,6 +87,7 @@ void SendToLogger(const char* message, std::size_t length) {
 
 // Frames the message as the C library's syslog does and sends it.
 void WriteSystemLog(int priority, const char* ident, const char* message, std::size_t length) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): a mask of 0 only reads the process's mask
   if ((setlogmask(0) & LOG_MASK(LOG_PRI(priority))) == 0) return;
   if (ident == nullptr) ident = program_invocation_short_name;
   static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

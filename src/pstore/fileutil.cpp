@@ -165,7 +165,7 @@ int32_t GetTmpFile(const char* pDirPath, char* pNameBuf, uint32_t* pSize) {
     return SM_STATUS_NOT_FOUND;
   // With a buffer of its own tmpnam keeps no state, so threads may call it.
   char full[L_tmpnam];
-  if (tmpnam(full) == nullptr) return SM_STATUS_ALREADY_EXISTS;
+  if (tmpnam(full) == nullptr) return SM_STATUS_ALREADY_EXISTS;  // NOLINT(concurrency-mt-unsafe)
   const char* slash = std::strrchr(full, '/');
   const char* base = slash != nullptr ? slash + 1 : full;
   const size_t len = std::strlen(base);

@@ -229,15 +229,15 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   struct stat before;
   const bool measured = fstat(fileno(fp.get()), &before) == 0;
   fchmod(fileno(fp.get()), kFileMode);
-  setvbuf(fp.get(), nullptr, _IONBF, 0);
+  (void)setvbuf(fp.get(), nullptr, _IONBF, 0);  // unbuffered needs no memory
 
   const char* separator = size != 0 ? "\n" : "";
   const int len = std::snprintf(nullptr, 0, "%s[%s]\n%s=%s\n", separator, pSection, pKey, pValue);
   if (len < 0) return SM_STATUS_UNSUCCESSFUL;
   auto text = zkvqat::HeapPtr<char>::allocate(static_cast<size_t>(len) + 1);
   if (!text) return SM_STATUS_UNSUCCESSFUL;
-  std::snprintf(text.get(), static_cast<size_t>(len) + 1, "%s[%s]\n%s=%s\n", separator, pSection,
-                pKey, pValue);
+  (void)std::snprintf(text.get(), static_cast<size_t>(len) + 1, "%s[%s]\n%s=%s\n", separator,
+                      pSection, pKey, pValue);
   const bool written =
       std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) == static_cast<size_t>(len);
   if (!written) {
@@ -298,7 +298,7 @@ int32_t WriteINIFileValue_astring(const char* pSection, const char* pKey, const 
     char name[kTmpNameCapacity];
     uint32_t nameSize = sizeof name;
     if (GetTmpFile(dir.get(), name, &nameSize) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
-    std::snprintf(tmpPath.get(), bufSize, "%s/%s", dir.get(), name);
+    (void)std::snprintf(tmpPath.get(), bufSize, "%s/%s", dir.get(), name);
     bool nameTaken = false;
     st = Update(pSection, pKey, pValue, pPathFileName, tmpPath.get(), &nameTaken);
     if (!nameTaken) break;

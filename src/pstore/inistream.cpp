@@ -28,7 +28,6 @@ namespace {
 
 using zkvqat::HeaderKind;
 using zkvqat::IniLineReader;
-using zkvqat::ReadLineKind;
 
 constexpr size_t kSectionNameBufferSize = 256;
 constexpr size_t kCopyChunk = 8192;

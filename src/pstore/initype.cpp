@@ -207,7 +207,7 @@ int32_t ReadBlock(const char* pSection, const char* pKey, void* pBuf, uint32_t* 
       zkvqat::HeapPtr<uint8_t> block(UTF8HexListToBinary(text.get(), &size));
       if (!block) {
         status = SM_STATUS_UNSUCCESSFUL;
-      } else if (size == 0) {
+      } else if (size == 0) {  // NOLINT(bugprone-branch-clone): one status, two reasons
         status = SM_STATUS_BAD_DATA_SIZE;
       } else if (ucs2 && (size % 2 != 0 || block[size - 2] != 0 || block[size - 1] != 0)) {
         // The caller would take the units for a terminated string.

@@ -636,8 +636,7 @@ ZKVQAT_API int32_t WriteINIFileValue_binary(const char* pSection, const char* pK
  *
  * On any failure but #SM_STATUS_BUFFER_TOO_SMALL the default's bytes are
  * copied up to the smaller of its size and the capacity.  The text is
- * decoded with UTF8HexListToBinary(), which uses strtok: not beside other
- * users of strtok.
+ * decoded with UTF8HexListToBinary().
  * @param[in] pSection the section.
  * @param[in] pKey the key.
  * @param[out] pBuf the bytes.

@@ -593,7 +593,7 @@ char RecordType(std::string_view piece) {
   while (i < piece.size() && piece[i] == '\t') ++i;
   if (i + 1 >= piece.size() || piece[i + 1] != '\t') return 0;
   const char t = static_cast<char>(piece[i] | 0x20);
-  return (t == 'v' || t == 'd' || t == 'o' || t == 's') ? t : 0;
+  return (t == 'v' || t == 'd' || t == 'o' || t == 's') ? t : '\0';
 }
 
 struct Wanted {

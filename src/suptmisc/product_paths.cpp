@@ -34,6 +34,7 @@ constexpr uint32_t kSuiteProductID = static_cast<uint32_t>(-1);
 
 // Formats one candidate into block; true when it fits whole and names an
 // existing file.
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-style, its arguments checked by the format attribute
 [[gnu::format(printf, 2, 3)]] bool TryCandidate(char* block, const char* fmt, ...) noexcept {
   va_list args;
   va_start(args, fmt);
@@ -158,11 +159,11 @@ char* MakePathFileNameByPID(int32_t productID, const char* pSubDir, const char* 
   char* out = result.get() + (size - 1);
   if (withSubDir) {
     *out++ = '/';
-    std::memcpy(out, pSubDir, subDirLen);
+    std::memcpy(out, pSubDir, subDirLen);  // NOLINT(bugprone-not-null-terminated-result)
     out += subDirLen;
   }
   *out++ = '/';
-  std::memcpy(out, pFileName, fileLen + 1);
+  std::memcpy(out, pFileName, fileLen + 1);  // the terminator comes with the file name
   return result.release();
 }
 

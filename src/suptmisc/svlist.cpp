@@ -47,7 +47,7 @@ char* UTF8ConvertNSVToYSV(const char* pNSVList, char ySeparator, uint32_t* pCoun
   // Every terminator but the last becomes a separator.
   size_t count = 0;
   for (size_t i = 0; i + 1 < stringsSize; ++i) {
-    if (text[i] == '\0') {
+    if (pNSVList[i] == '\0') {
       text[i] = ySeparator;
       ++count;
     }

@@ -139,7 +139,7 @@ inline bool LowBitsSet(const uint64_t (&w)[4], int q) {
 // floor(log10(m * 2^e)) or one less: from floor(log2), times log10(2) scaled
 // by 2^32.
 inline int EstimateK(uint64_t m, int e) {
-  const int log2 = e + std::bit_width(m) - 1;
+  const int log2 = e + static_cast<int>(std::bit_width(m)) - 1;
   return static_cast<int>((static_cast<int64_t>(log2) * 1292913986) >> 32);
 }
 
@@ -162,7 +162,8 @@ bool RoundScaled(uint64_t m, int e, int s, uint64_t* intPart, uint64_t* rounded)
   // The scaled value is the product divided by 2^r; the product has at
   // least 128 bits because the mantissa has its top bit set.
   const int r = -(e + p.exponent);
-  const int bits = w[2] != 0 ? 128 + std::bit_width(w[2]) : 64 + std::bit_width(w[1]);
+  const int bits = w[2] != 0 ? 128 + static_cast<int>(std::bit_width(w[2]))
+                             : 64 + static_cast<int>(std::bit_width(w[1]));
   if (r < 64 || bits - r > 64) {
     return false;
   }
@@ -544,7 +545,7 @@ Result Convert(double value, Mode mode, int ndigits, std::span<char, kMaxDigits>
   }
   // The scaled path wants the mantissa's top bit at bit 52 so that the
   // product always has at least 128 bits; subnormals are normalised here.
-  const int norm = 53 - std::bit_width(m);
+  const int norm = 53 - static_cast<int>(std::bit_width(m));
   const uint64_t mn = m << norm;
   const int en = e - norm;
 
