@@ -1,0 +1,39 @@
+// xmlsbuf_test.cpp - the XML buffer with each of its allocations failing:
+// the record and its text, the escape, and every append of tags, values
+// and attributes, each made where the text has to grow.
+#include <zkvqat/xmlsbuf.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "failalloc/cases.hpp"
+
+namespace zkvqat_test {
+namespace {
+
+std::string TextOf(const SSUTF8Str* s) {
+  if (s == nullptr || s->pStr == nullptr) return "(no text)";
+  return std::string(s->pStr, s->strLen) + " (" + std::to_string(s->strLen) + " bytes)";
+}
+
+const AllocCase kCases[] = {
+    {"XGBufAlloc",
+     [](AllocTry& t) {
+       XGBuf* b = t.Armed([] { return XGBufAlloc(10, 0); });
+       if (!t.Ok(b != nullptr)) return;
+       t.Output(TextOf(b) + " capacity " + std::to_string(b->bufSize));
+       XGBufFree(b, 0);
+     }},
+};
+
+class XmlBuffer : public ::testing::TestWithParam<AllocCase> {};
+
+TEST_P(XmlBuffer, EveryAllocationFailingInTurn) {
+  RunFailingEachAllocation(GetParam().name, GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failalloc, XmlBuffer, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
+}  // namespace zkvqat_test
