@@ -53,13 +53,14 @@ constexpr uint8_t kRefusedU64Like1 = 39;
 constexpr uint8_t kRefusedU64Like2 = 40;
 
 // n = 0 appends the text up to its terminator, as the sized-string append.
-inline void append(SSUTF8Str* s, const char* text, uint32_t n) {
+// False when the text could not grow.
+inline bool append(SSUTF8Str* s, const char* text, uint32_t n) {
   if (n == 0 && text != nullptr) {
     const size_t len = std::strlen(text);
-    if (len > UINT32_MAX) return;
+    if (len > UINT32_MAX) return false;
     n = static_cast<uint32_t>(len);
   }
-  if (n != 0) zkvqat::appendBytes(*s, text, n);
+  return n == 0 || zkvqat::appendBytes(*s, text, n);
 }
 
 // The capacity the translation demands for a type; 0 asks for the size.
@@ -189,8 +190,8 @@ void catAttributes(XGBuf* buf, const SSUTF8Str* pAttrList) {
   append(buf, pAttrList->pStr, pAttrList->strLen);
 }
 
-void catHeader(XGBuf* buf, uint16_t headerFlag) {
-  if (headerFlag == kFlagSet) append(buf, XGBUF_HEADER_TEXT, kHeaderLength);
+bool catHeader(XGBuf* buf, uint16_t headerFlag) {
+  return headerFlag != kFlagSet || append(buf, XGBUF_HEADER_TEXT, kHeaderLength);
 }
 
 }  // namespace
@@ -202,7 +203,12 @@ XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag) {
   if (!buf) return nullptr;
   if (SSUTF8StrAlloc(buf.get(), capacity < kMinCapacity ? kMinCapacity : capacity) == nullptr)
     return nullptr;
-  catHeader(buf.get(), headerFlag);
+  // A buffer without the header it was asked for would start a document
+  // that is not the one wanted.
+  if (!catHeader(buf.get(), headerFlag)) {
+    SSUTF8StrFree(buf.get());
+    return nullptr;
+  }
   return buf.release();
 }
 
@@ -210,7 +216,10 @@ char* XGBufReAllocContent(XGBuf* pXGBuf, uint32_t capacity, uint16_t headerFlag)
   if (pXGBuf == nullptr) return nullptr;
   SSUTF8StrFree(pXGBuf);
   if (SSUTF8StrAlloc(pXGBuf, capacity) == nullptr) return nullptr;
-  catHeader(pXGBuf, headerFlag);
+  if (!catHeader(pXGBuf, headerFlag)) {
+    SSUTF8StrFree(pXGBuf);
+    return nullptr;
+  }
   return pXGBuf->pStr;
 }
 

@@ -79,8 +79,8 @@ typedef struct XGBufValueFormat {
  *   taken.
  * @param[in] headerFlag 1: the text starts with #XGBUF_HEADER_TEXT; any other
  *   value: the text starts empty.
- * @return the buffer, released with XGBufFree(); null when memory runs out
- *   (nothing is left allocated).
+ * @return the buffer, released with XGBufFree(); null when memory runs out,
+ *   for the header too (nothing is left allocated).
  */
 ZKVQAT_API XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag);
 
@@ -91,7 +91,8 @@ ZKVQAT_API XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag);
  * @param[in] capacity the new text's capacity in bytes.
  * @param[in] headerFlag 1: the new text starts with #XGBUF_HEADER_TEXT.
  * @return the new text (owned by the buffer), or null for a null buffer or
- *   when the text cannot be created (a capacity of 0 included).
+ *   when the text, or the header asked for, cannot be created (a capacity
+ *   of 0 included); the buffer then holds no text.
  */
 ZKVQAT_API char* XGBufReAllocContent(XGBuf* pXGBuf, uint32_t capacity, uint16_t headerFlag);
 

@@ -17,12 +17,34 @@ std::string TextOf(const SSUTF8Str* s) {
   return std::string(s->pStr, s->strLen) + " (" + std::to_string(s->strLen) + " bytes)";
 }
 
+// A buffer whose 64-byte text is full up to its last byte, so that the next
+// append must grow it.
+XGBuf* FullBuffer() {
+  XGBuf* b = XGBufAlloc(64, 0);
+  SSUTF8StrNCatUTF8Str(b, "<doc><x>0123456789012345678901234567890123456789012345678</x>", 0);
+  return b;
+}
+
 const AllocCase kCases[] = {
     {"XGBufAlloc",
      [](AllocTry& t) {
        XGBuf* b = t.Armed([] { return XGBufAlloc(10, 0); });
        if (!t.Ok(b != nullptr)) return;
        t.Output(TextOf(b) + " capacity " + std::to_string(b->bufSize));
+       XGBufFree(b, 0);
+     }},
+    {"XGBufAlloc_header",
+     [](AllocTry& t) {
+       XGBuf* b = t.Armed([] { return XGBufAlloc(10, 1); });
+       if (!t.Ok(b != nullptr)) return;
+       t.Output(TextOf(b) + " capacity " + std::to_string(b->bufSize));
+       XGBufFree(b, 0);
+     }},
+    {"XGBufReAllocContent_header",
+     [](AllocTry& t) {
+       XGBuf* b = FullBuffer();
+       char* text = t.Armed([&] { return XGBufReAllocContent(b, 16, 1); });
+       if (t.Ok(text != nullptr)) t.Output(TextOf(b));
        XGBufFree(b, 0);
      }},
 };
