@@ -33,8 +33,9 @@ inline bool appendBytes(SSUTF8Str& s, const char* p, uint32_t n) noexcept {
   return s.strLen == uint64_t{before} + n;
 }
 
-// Appends the n bytes at text to out, escaped once.
-void escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
+// Appends the n bytes at text to out, escaped once.  False when out could
+// not grow: it then holds only the first part of the escaped text.
+bool escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
 
 // Escapes the n bytes at text `level` (1 or more, above 16 taken as 16) times,
 // the first pass into a sized string of `capacity` bytes and each further

@@ -47,6 +47,22 @@ const AllocCase kCases[] = {
        if (t.Ok(text != nullptr)) t.Output(TextOf(b));
        XGBufFree(b, 0);
      }},
+    {"XGEscapeXMLUTF8Str_level1",
+     [](AllocTry& t) {
+       uint32_t len = 4;
+       char* e = t.Armed([&] { return XGEscapeXMLUTF8Str("a<b & \"c\"\t\xC3\xA9", &len, 1); });
+       if (!t.Ok(e != nullptr)) return;
+       t.Output(std::string(e) + " length " + std::to_string(len));
+       std::free(e);
+     }},
+    {"XGEscapeXMLUTF8Str_level3",
+     [](AllocTry& t) {
+       uint32_t len = 4;
+       char* e = t.Armed([&] { return XGEscapeXMLUTF8Str("a<b & 'c'", &len, 3); });
+       if (!t.Ok(e != nullptr)) return;
+       t.Output(std::string(e) + " length " + std::to_string(len));
+       std::free(e);
+     }},
 };
 
 class XmlBuffer : public ::testing::TestWithParam<AllocCase> {};
