@@ -125,23 +125,31 @@ int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_
   return SM_STATUS_SUCCESS;
 }
 
+// Puts the text back to an earlier length: an operation that could not
+// append all of its text leaves none of it.
+void cutBack(SSUTF8Str* s, uint32_t len) {
+  if (s->pStr != nullptr && s->strLen > len) {
+    s->strLen = len;
+    s->pStr[len] = '\0';
+  }
+}
+
 // Appends the n bytes of text (n > 0, the text's whole length) escaped
 // `level` (1 or more) times, the first pass starting at `capacity` (> 0)
-// bytes.  False when no escaped text results (no memory), for the caller to
-// append the text unescaped.
+// bytes.  False when memory ran out; nothing is appended then.  The text
+// never goes in unescaped instead: it could carry markup.
 bool catEscaped(XGBuf* buf, const char* text, size_t n, uint32_t capacity, unsigned level) {
   if (level == 1) {
     // One pass gives the same text straight into the document as through a
-    // copy; only memory running out differs: the text stops growing instead
-    // of the string arriving unescaped.
-    zkvqat::escapeInto(*buf, text, n);
-    return true;
+    // copy.
+    const uint32_t mark = buf->strLen;
+    if (zkvqat::escapeInto(*buf, text, n)) return true;
+    cutBack(buf, mark);
+    return false;
   }
   uint32_t len = 0;
   zkvqat::HeapPtr<char> escaped(zkvqat::escapeXML(text, n, capacity, level, &len));
-  if (!escaped) return false;
-  if (len != 0) append(buf, escaped.get(), len);
-  return true;
+  return escaped && (len == 0 || append(buf, escaped.get(), len));
 }
 
 template <typename T>
@@ -163,7 +171,7 @@ int32_t catUTF8(XGBuf* buf, const char* s, uint32_t valueSize, unsigned level) {
     const size_t len = std::strlen(s);
     if (len == 0) return SM_STATUS_SUCCESS;
     const uint32_t start = len < valueSize - 1 ? static_cast<uint32_t>(len) + 1 : valueSize - 1;
-    if (catEscaped(buf, s, len, start, level)) return SM_STATUS_SUCCESS;
+    return catEscaped(buf, s, len, start, level) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
   }
   const size_t n = ::strnlen(s, valueSize - 1);
   if (n != 0) append(buf, s, static_cast<uint32_t>(n));
@@ -179,8 +187,10 @@ int32_t catUCS2(XGBuf* buf, const uint16_t* s, unsigned level) {
   if (UCS2StrToUTF8Str(work.get(), &size, s) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   // An empty string (size 1) has nothing to append.
   if (size <= 1) return SM_STATUS_SUCCESS;
-  if (level == 0 || !catEscaped(buf, work.get(), size - 1, size - 1, level))
-    append(buf, work.get(), size - 1);
+  if (level != 0)
+    return catEscaped(buf, work.get(), size - 1, size - 1, level) ? SM_STATUS_SUCCESS
+                                                                  : SM_STATUS_NO_MEMORY;
+  append(buf, work.get(), size - 1);
   return SM_STATUS_SUCCESS;
 }
 

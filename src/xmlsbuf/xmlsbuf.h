@@ -194,7 +194,9 @@ ZKVQAT_API int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName,
  * @retval SM_STATUS_INVALID_PARAMETER the buffer is null.
  * @retval SM_STATUS_NOT_FOUND the value is null (or the string behind a
  *   pointer type); nothing is appended.
- * @retval SM_STATUS_NO_MEMORY the translation's work buffer cannot grow.
+ * @retval SM_STATUS_NO_MEMORY the translation's work buffer cannot grow, or
+ *   memory ran out for the escaped or converted string (which is then not
+ *   appended at all, never unescaped).
  * @retval SM_STATUS_UNSUCCESSFUL a UCS-2 string that does not convert, or a
  *   type not handled.
  * @return otherwise the status of the translation (#SM_STATUS_BAD_ARGUMENT

@@ -25,6 +25,28 @@ XGBuf* FullBuffer() {
   return b;
 }
 
+// A buffer with room for what a case appends: only the value's own work
+// allocates.
+XGBuf* RoomyBuffer() {
+  XGBuf* b = XGBufAlloc(512, 0);
+  SSUTF8StrNCatUTF8Str(b, "<doc>", 0);
+  return b;
+}
+
+// Runs one append on the buffer: its status (one of `memory` when it fails)
+// and then the whole text, which a failure leaves as it was.
+void Append(AllocTry& t, XGBuf* b, int32_t (*op)(XGBuf*), std::initializer_list<int64_t> memory) {
+  const std::string before = TextOf(b);
+  const int32_t st = t.Armed([&] { return op(b); });
+  if (t.Status(st, memory))
+    t.Output(TextOf(b));
+  else
+    t.Expect(TextOf(b) == before, "a failed append changed the text: " + TextOf(b));
+  XGBufFree(b, 0);
+}
+
+const uint16_t kUcs2[] = {'v', 0xE9, '<', 0x263A, 0};
+
 const AllocCase kCases[] = {
     {"XGBufAlloc",
      [](AllocTry& t) {
@@ -62,6 +84,25 @@ const AllocCase kCases[] = {
        if (!t.Ok(e != nullptr)) return;
        t.Output(std::string(e) + " length " + std::to_string(len));
        std::free(e);
+     }},
+    {"XGBufCatNodeValue_utf8_escaped_twice",
+     [](AllocTry& t) {
+       Append(t, RoomyBuffer(),
+              [](XGBuf* b) {
+                const XGBufValueFormat f{0, 2};
+                const char* v = "a<b & c";
+                return XGBufCatNodeValue(b, &v, 8, XGBUF_TYPE_ASTRING_PTR, &f);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_ucs2_escaped_twice",
+     [](AllocTry& t) {
+       Append(t, RoomyBuffer(),
+              [](XGBuf* b) {
+                const XGBufValueFormat f{0, 2};
+                return XGBufCatNodeValue(b, kUcs2, 0, XLT_TYPE_USTRING, &f);
+              },
+              {SM_STATUS_NO_MEMORY});
      }},
 };
 
