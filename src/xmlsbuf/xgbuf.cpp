@@ -1,8 +1,12 @@
 // xgbuf.cpp - the XML buffer: record lifecycle, tags, attributes and values.
 //
 // An XGBuf is a malloc'ed SSUTF8Str; every piece of text goes through the
-// sized-string append, so growth and its silent failure are those of
-// cichar.  Names and attribute lists are copied as they are.
+// sized-string append, so growth is that of cichar.  The sized-string append
+// keeps a failed growth quiet; here every operation checks its pieces, and
+// one that could not append all of them cuts the text back to where it
+// started and answers SM_STATUS_NO_MEMORY, so a document never holds part
+// of a tag, a value or an attribute.  Names and attribute lists are copied
+// as they are.
 //
 // Values of types 0 to 12 (and the refused 33 to 35, 37 to 40) are written
 // by XLTTypeValueToUTF8 into a work buffer of the capacity the translation
@@ -121,7 +125,7 @@ int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_
     status = XLTTypeValueToUTF8(pValue, valueSize, work, &size, typeCode);
   }
   if (status != SM_STATUS_SUCCESS) return static_cast<int32_t>(status);
-  if (size > 1) append(buf, work, size - 1);
+  if (size > 1 && !append(buf, work, size - 1)) return SM_STATUS_NO_MEMORY;
   return SM_STATUS_SUCCESS;
 }
 
@@ -163,10 +167,7 @@ int32_t catUTF8(XGBuf* buf, const char* s, uint32_t valueSize, unsigned level) {
   if (s == nullptr) return SM_STATUS_NOT_FOUND;
   // The size counts the terminator.  0 or 1 gives neither a count nor a
   // length for the escape to start from: the string goes in whole, unescaped.
-  if (valueSize <= 1) {
-    append(buf, s, 0);
-    return SM_STATUS_SUCCESS;
-  }
+  if (valueSize <= 1) return append(buf, s, 0) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
   if (level != 0) {
     const size_t len = std::strlen(s);
     if (len == 0) return SM_STATUS_SUCCESS;
@@ -174,7 +175,7 @@ int32_t catUTF8(XGBuf* buf, const char* s, uint32_t valueSize, unsigned level) {
     return catEscaped(buf, s, len, start, level) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
   }
   const size_t n = ::strnlen(s, valueSize - 1);
-  if (n != 0) append(buf, s, static_cast<uint32_t>(n));
+  if (n != 0 && !append(buf, s, static_cast<uint32_t>(n))) return SM_STATUS_NO_MEMORY;
   return SM_STATUS_SUCCESS;
 }
 
@@ -190,14 +191,20 @@ int32_t catUCS2(XGBuf* buf, const uint16_t* s, unsigned level) {
   if (level != 0)
     return catEscaped(buf, work.get(), size - 1, size - 1, level) ? SM_STATUS_SUCCESS
                                                                   : SM_STATUS_NO_MEMORY;
-  append(buf, work.get(), size - 1);
-  return SM_STATUS_SUCCESS;
+  return append(buf, work.get(), size - 1) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
 }
 
-void catAttributes(XGBuf* buf, const SSUTF8Str* pAttrList) {
-  if (pAttrList == nullptr || pAttrList->strLen == 0) return;
-  append(buf, " ", 1);
-  append(buf, pAttrList->pStr, pAttrList->strLen);
+bool catAttributes(XGBuf* buf, const SSUTF8Str* pAttrList) {
+  if (pAttrList == nullptr || pAttrList->strLen == 0) return true;
+  return append(buf, " ", 1) && append(buf, pAttrList->pStr, pAttrList->strLen);
+}
+
+// The status of an operation whose pieces went in (appended) or did not, in
+// which case the text is cut back to mark.
+int32_t finish(SSUTF8Str* s, uint32_t mark, bool appended) {
+  if (appended) return SM_STATUS_SUCCESS;
+  cutBack(s, mark);
+  return SM_STATUS_NO_MEMORY;
 }
 
 bool catHeader(XGBuf* buf, uint16_t headerFlag) {
@@ -251,28 +258,25 @@ void XGBufFreeContent(char* pContent) {
 
 int32_t XGBufCatBeginNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "<", 1);
-  append(pXGBuf, pNodeName, 0);
-  catAttributes(pXGBuf, pAttrList);
-  append(pXGBuf, ">", 1);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "<", 1) && append(pXGBuf, pNodeName, 0) &&
+                    catAttributes(pXGBuf, pAttrList) && append(pXGBuf, ">", 1));
 }
 
 int32_t XGBufCatEndNode(XGBuf* pXGBuf, const char* pNodeName) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "</", 2);
-  append(pXGBuf, pNodeName, 0);
-  append(pXGBuf, ">", 1);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "</", 2) && append(pXGBuf, pNodeName, 0) && append(pXGBuf, ">", 1));
 }
 
 int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "<", 1);
-  append(pXGBuf, pNodeName, 0);
-  catAttributes(pXGBuf, pAttrList);
-  append(pXGBuf, " />", 3);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "<", 1) && append(pXGBuf, pNodeName, 0) &&
+                    catAttributes(pXGBuf, pAttrList) && append(pXGBuf, " />", 3));
 }
 
 int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t valueSize, uint8_t valueType,
@@ -299,22 +303,30 @@ int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t valueSize,
 int32_t XGBufCatNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList,
                      const void* pValue, uint32_t valueSize, uint8_t valueType,
                      const XGBufValueFormat* pFormat) {
+  if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  const uint32_t mark = pXGBuf->strLen;
   const int32_t begun = XGBufCatBeginNode(pXGBuf, pNodeName, pAttrList);
   if (begun != SM_STATUS_SUCCESS) return begun;
-  const int32_t value = XGBufCatNodeValue(pXGBuf, pValue, valueSize, valueType, pFormat);
-  if (value != SM_STATUS_SUCCESS && value != SM_STATUS_NOT_FOUND) return value;
-  return XGBufCatEndNode(pXGBuf, pNodeName);
+  int32_t status = XGBufCatNodeValue(pXGBuf, pValue, valueSize, valueType, pFormat);
+  if (status == SM_STATUS_SUCCESS || status == SM_STATUS_NOT_FOUND)
+    status = XGBufCatEndNode(pXGBuf, pNodeName);
+  // Out of memory, the element goes as a whole: no start tag is left open.
+  if (status == SM_STATUS_NO_MEMORY) cutBack(pXGBuf, mark);
+  return status;
 }
 
 int32_t XGBufCatAttribute(SSUTF8Str* pAttrList, const char* pAttrName, const void* pValue,
                           uint32_t valueSize, uint8_t valueType, const XGBufValueFormat* pFormat) {
   if (pAttrList == nullptr || pAttrName == nullptr || pValue == nullptr)
     return SM_STATUS_INVALID_PARAMETER;
-  if (pAttrList->strLen != 0) append(pAttrList, " ", 1);
-  append(pAttrList, pAttrName, 0);
-  append(pAttrList, "=\"", 2);
+  const uint32_t mark = pAttrList->strLen;
+  if (!((pAttrList->strLen == 0 || append(pAttrList, " ", 1)) && append(pAttrList, pAttrName, 0) &&
+        append(pAttrList, "=\"", 2)))
+    return finish(pAttrList, mark, false);
   const int32_t status = XGBufCatNodeValue(pAttrList, pValue, valueSize, valueType, pFormat);
-  append(pAttrList, "\"", 1);
+  // Out of memory, the attribute goes as a whole.
+  if (status == SM_STATUS_NO_MEMORY || !append(pAttrList, "\"", 1))
+    return finish(pAttrList, mark, false);
   return status;
 }
 

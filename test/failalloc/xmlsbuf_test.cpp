@@ -25,6 +25,14 @@ XGBuf* FullBuffer() {
   return b;
 }
 
+// An attribute list x="1" y="true", in a text just as full.
+SSUTF8Str FullAttributes() {
+  SSUTF8Str list{};
+  SSUTF8StrAlloc(&list, 16);
+  SSUTF8StrNCatUTF8Str(&list, "x=\"1\" y=\"true\"", 0);
+  return list;
+}
+
 // A buffer with room for what a case appends: only the value's own work
 // allocates.
 XGBuf* RoomyBuffer() {
@@ -45,7 +53,9 @@ void Append(AllocTry& t, XGBuf* b, int32_t (*op)(XGBuf*), std::initializer_list<
   XGBufFree(b, 0);
 }
 
+const char kLongValue[] = "a value of sixty-four characters, which the text has no room for";
 const uint16_t kUcs2[] = {'v', 0xE9, '<', 0x263A, 0};
+const uint8_t kBytes[] = {0x01, 0xAB, 0x7F, 0x00, 0xFF};
 
 const AllocCase kCases[] = {
     {"XGBufAlloc",
@@ -103,6 +113,142 @@ const AllocCase kCases[] = {
                 return XGBufCatNodeValue(b, kUcs2, 0, XLT_TYPE_USTRING, &f);
               },
               {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatBeginNode",
+     [](AllocTry& t) {
+       SSUTF8Str list = FullAttributes();
+       XGBuf* b = FullBuffer();
+       const std::string before = TextOf(b);
+       const int32_t st = t.Armed([&] { return XGBufCatBeginNode(b, "element", &list); });
+       if (t.Status(st, {SM_STATUS_NO_MEMORY}))
+         t.Output(TextOf(b));
+       else
+         t.Expect(TextOf(b) == before, "a failed append changed the text: " + TextOf(b));
+       XGBufFree(b, 0);
+       SSUTF8StrFree(&list);
+     }},
+    {"XGBufCatEndNode",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(), [](XGBuf* b) { return XGBufCatEndNode(b, "element"); },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatEmptyNode",
+     [](AllocTry& t) {
+       SSUTF8Str list = FullAttributes();
+       XGBuf* b = FullBuffer();
+       const std::string before = TextOf(b);
+       const int32_t st = t.Armed([&] { return XGBufCatEmptyNode(b, "element", &list); });
+       if (t.Status(st, {SM_STATUS_NO_MEMORY}))
+         t.Output(TextOf(b));
+       else
+         t.Expect(TextOf(b) == before, "a failed append changed the text: " + TextOf(b));
+       XGBufFree(b, 0);
+       SSUTF8StrFree(&list);
+     }},
+    {"XGBufCatNodeValue_u32",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const uint32_t v = 4000000000u;
+                return XGBufCatNodeValue(b, &v, sizeof v, XLT_TYPE_U32, nullptr);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_u32_binary_digits",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const uint32_t v = 0x80000001u;
+                const XGBufValueFormat f{XLT_FORMAT_BINARY, 0};
+                return XGBufCatNodeValue(b, &v, sizeof v, XLT_TYPE_U32, &f);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_d64",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const double v = -1234567.125;
+                return XGBufCatNodeValue(b, &v, sizeof v, XLT_TYPE_D64, nullptr);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_binary_hex_list",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const XGBufValueFormat f{XLT_FORMAT_HEX, 0};
+                return XGBufCatNodeValue(b, kBytes, sizeof kBytes, XLT_TYPE_BINARY, &f);
+              },
+              // The translation answers -1 when it has no memory for the text.
+              {SM_STATUS_NO_MEMORY, SM_STATUS_UNSUCCESSFUL});
+     }},
+    {"XGBufCatNodeValue_utf8",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                return XGBufCatNodeValue(b, kLongValue, sizeof kLongValue, XLT_TYPE_ASTRING,
+                                         nullptr);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_utf8_escaped",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const XGBufValueFormat f{0, 1};
+                const char v[] = "a<b & c";
+                return XGBufCatNodeValue(b, v, sizeof v, XLT_TYPE_ASTRING, &f);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_ucs2",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) { return XGBufCatNodeValue(b, kUcs2, 0, XLT_TYPE_USTRING, nullptr); },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNodeValue_ucs2_pointer_escaped",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const XGBufValueFormat f{0, 1};
+                const uint16_t* v = kUcs2;
+                return XGBufCatNodeValue(b, &v, 0, XGBUF_TYPE_USTRING_PTR, &f);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNode_utf8",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                return XGBufCatNode(b, "note", nullptr, kLongValue, sizeof kLongValue,
+                                    XLT_TYPE_ASTRING, nullptr);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatNode_time",
+     [](AllocTry& t) {
+       Append(t, FullBuffer(),
+              [](XGBuf* b) {
+                const int64_t when = 1700000000;
+                return XGBufCatNode(b, "when", nullptr, &when, sizeof when, XLT_TYPE_TIME, nullptr);
+              },
+              {SM_STATUS_NO_MEMORY});
+     }},
+    {"XGBufCatAttribute_utf8_escaped",
+     [](AllocTry& t) {
+       SSUTF8Str list = FullAttributes();
+       const std::string before = TextOf(&list);
+       const XGBufValueFormat f{0, 1};
+       const char v[] = "\"quoted\" & more";
+       const int32_t st = t.Armed(
+           [&] { return XGBufCatAttribute(&list, "z", v, sizeof v, XLT_TYPE_ASTRING, &f); });
+       if (t.Status(st, {SM_STATUS_NO_MEMORY}))
+         t.Output(TextOf(&list));
+       else
+         t.Expect(TextOf(&list) == before, "a failed append changed the text: " + TextOf(&list));
+       SSUTF8StrFree(&list);
      }},
 };
 
