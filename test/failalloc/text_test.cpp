@@ -203,6 +203,17 @@ const AllocCase kCases[] = {
      }},
 
     // Hex text and the escape.
+    {"BufToSSUTF8Str",
+     [](AllocTry& t) {
+       SSUTF8Str s = FullUtf8();
+       const std::string before = TextOf(s);
+       const int32_t st = t.Armed([&] { return BufToSSUTF8Str(&s, kData, sizeof kData, 16); });
+       if (t.Status(st, {SM_STATUS_UNSUCCESSFUL}))
+         t.Output(TextOf(s));
+       else
+         t.Expect(TextOf(s) == before, "a failed dump changed the string: " + TextOf(s));
+       SSUTF8StrFree(&s);
+     }},
     {"BufToSSUCS2Str",
      [](AllocTry& t) {
        SSUCS2Str s = FullUcs2();
