@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,11 @@ struct AllocCase {
 
 inline std::string CaseName(const ::testing::TestParamInfo<AllocCase>& info) {
   return info.param.name;
+}
+
+// Test names show the case's name instead of its bytes.
+inline void PrintTo(const AllocCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
 }  // namespace zkvqat_test

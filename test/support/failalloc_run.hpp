@@ -130,8 +130,10 @@ class Snapshot {
     return s;
   }
 
-  // Every entry must be as in before or as in after; "" when it is.
-  static std::string Compare(const Snapshot& now, const Snapshot& before, const Snapshot& after) {
+  // Every entry must be as in before or as in after (or as in also, a third
+  // state the case allows); "" when it is.
+  static std::string Compare(const Snapshot& now, const Snapshot& before, const Snapshot& after,
+                             const Snapshot* also = nullptr) {
     std::string problems;
     std::vector<std::string> names;
     for (const auto* s : {&now, &before, &after})
@@ -140,7 +142,9 @@ class Snapshot {
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (const auto& name : names) {
       const std::string n = now.Get(name);
-      if (n == before.Get(name) || n == after.Get(name)) continue;
+      if (n == before.Get(name) || n == after.Get(name) ||
+          (also != nullptr && n == also->Get(name)))
+        continue;
       problems += "  " + name + " is neither as before nor as after the call: " + Show(n) +
                   " (before " + Show(before.Get(name)) + ", after " + Show(after.Get(name)) + ")\n";
     }
@@ -224,6 +228,10 @@ struct AllocRunOptions {
   // Brings the files (and anything else the case needs) to the state before
   // the call; run before every run.
   std::function<void()> prepare;
+  // When set, brings the files to a third state a failed run may leave, such
+  // as an interrupted update rolled back from its backup by the call's own
+  // recovery step.
+  std::function<void()> alsoAllowed;
 };
 
 // Runs the case as described at the top; returns the number of allocations
@@ -253,6 +261,11 @@ inline uint64_t RunFailingEachAllocation(const std::string& name,
     return problems + t.problems();
   };
 
+  Snapshot also;
+  if (options.alsoAllowed) {
+    options.alsoAllowed();
+    also = Snapshot::Take(options.watch);
+  }
   prepare();
   const Snapshot before = Snapshot::Take(options.watch);
   {
@@ -293,7 +306,7 @@ inline uint64_t RunFailingEachAllocation(const std::string& name,
     }
     const Snapshot now = Snapshot::Take(options.watch);
     if (reached)
-      problems += Snapshot::Compare(now, before, after);
+      problems += Snapshot::Compare(now, before, after, options.alsoAllowed ? &also : nullptr);
     else if (!(now == after))
       problems += Snapshot::Compare(now, after, after);
     if (!reached && t.reportedFailure()) problems += "  failed without a failed allocation\n";
