@@ -121,6 +121,17 @@ const IniCase kCases[] = {
     {"Write_add_key",
      {{"app.ini", kIni}},
      [](AllocTry& t, const Installation& inst) { Write(t, inst, "s", "m", "3"); }},
+    {"Write_missing_file",
+     {},
+     [](AllocTry& t, const Installation& inst) { Write(t, inst, "s", "k", "v"); }},
+    {"Write_missing_directory",
+     {},
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = inst.path("new/app.ini");
+       const int32_t st =
+           t.Armed([&] { return WriteINIFileValue_astring("s", "k", "v", 2, path.c_str(), 1); });
+       t.Status(st, kWriteMemory, kWriteClib);
+     }},
     {"Write_delete_key",
      {{"app.ini", kIni}},
      [](AllocTry& t, const Installation& inst) { Write(t, inst, "s", "j", nullptr); }},
@@ -171,6 +182,13 @@ const IniCase kCases[] = {
      [](AllocTry& t, const Installation& inst) { Read(t, inst, "s", nullptr); }},
 
     // The building blocks, on paths and streams of their own.
+    {"AppendValue_missing_file",
+     {},
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = inst.path("app.ini");
+       const int32_t st = t.Armed([&] { return AppendValue("u", "q", "w", path.c_str()); });
+       t.Status(st, {SM_STATUS_UNSUCCESSFUL}, {SM_STATUS_FILE_CREATE_FAILED});
+     }},
     {"UpdateValue",
      {{"app.ini", kIni}},
      [](AllocTry& t, const Installation& inst) {
