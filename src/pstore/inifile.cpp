@@ -229,14 +229,17 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   std::snprintf(text.get(), static_cast<size_t>(len) + 1, "\n[%s]\n%s=%s\n", pSection, pKey,
                 pValue);
 
-  uint32_t size = 0;
-  GetSizeOfFile(pPathFileName, &size);
   chmod(pPathFileName, kFileMode);
   zkvqat::FileCloser fp(std::fopen(pPathFileName, "a"));
   if (!fp) return SM_STATUS_FILE_CREATE_FAILED;
   fchmod(fileno(fp.get()), kFileMode);
   setvbuf(fp.get(), nullptr, _IONBF, 0);
-  const size_t skip = size != 0 ? 0 : 1;
+  // Measured on the stream the text goes to, which allocates nothing: a
+  // measurement that could fail (a stream of its own) would take a file
+  // that is not empty for an empty one and leave out the empty line.
+  struct stat st;
+  const bool empty = fstat(fileno(fp.get()), &st) == 0 && st.st_size == 0;
+  const size_t skip = empty ? 1 : 0;
   const size_t n = static_cast<size_t>(len) - skip;
   const bool written = std::fwrite(text.get() + skip, 1, n, fp.get()) == n;
   const bool closed = fp.close();

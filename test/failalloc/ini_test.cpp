@@ -121,6 +121,9 @@ const IniCase kCases[] = {
     {"Write_add_key",
      {{"app.ini", kIni}},
      [](AllocTry& t, const Installation& inst) { Write(t, inst, "s", "m", "3"); }},
+    {"Write_append_section",
+     {{"app.ini", kIni}},
+     [](AllocTry& t, const Installation& inst) { Write(t, inst, "u", "q", "w"); }},
     {"Write_missing_file",
      {},
      [](AllocTry& t, const Installation& inst) { Write(t, inst, "s", "k", "v"); }},
@@ -182,6 +185,13 @@ const IniCase kCases[] = {
      [](AllocTry& t, const Installation& inst) { Read(t, inst, "s", nullptr); }},
 
     // The building blocks, on paths and streams of their own.
+    {"AppendValue",
+     {{"app.ini", kIni}},
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = inst.path("app.ini");
+       const int32_t st = t.Armed([&] { return AppendValue("u", "q", "w", path.c_str()); });
+       t.Status(st, {SM_STATUS_UNSUCCESSFUL}, {SM_STATUS_FILE_CREATE_FAILED});
+     }},
     {"AppendValue_missing_file",
      {},
      [](AllocTry& t, const Installation& inst) {
