@@ -12,6 +12,7 @@
 #include <string>
 
 #include "failalloc/cases.hpp"
+#include "failalloc/directory_syncs.hpp"
 #include "failalloc/installation.hpp"
 
 namespace zkvqat_test {
@@ -56,14 +57,24 @@ void PrintTo(const IniCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// A call's status and, when it did its work, how many times it flushed a
+// directory (a replacement reported done has reached stable storage).
+template <typename Call>
+void Replacing(AllocTry& t, std::initializer_list<int64_t> memory,
+               std::initializer_list<int64_t> clib, Call call) {
+  const int syncs = DirectorySyncs();
+  const int32_t st = t.Armed(call);
+  if (t.Status(st, memory, clib))
+    t.Output("directory syncs " + std::to_string(DirectorySyncs() - syncs));
+}
+
 // WriteINIFileValue_astring of app.ini.
 void Write(AllocTry& t, const Installation& inst, const char* section, const char* key,
            const char* value) {
   const std::string path = inst.path("app.ini");
   const uint32_t size = value != nullptr ? static_cast<uint32_t>(std::strlen(value) + 1) : 0;
-  const int32_t st = t.Armed(
-      [&] { return WriteINIFileValue_astring(section, key, value, size, path.c_str(), 1); });
-  t.Status(st, kWriteMemory, kWriteClib);
+  Replacing(t, kWriteMemory, kWriteClib,
+            [&] { return WriteINIFileValue_astring(section, key, value, size, path.c_str(), 1); });
 }
 
 // ReadINIFileValue_astring of app.ini into a 64-byte buffer: the status
@@ -204,18 +215,16 @@ const IniCase kCases[] = {
      [](AllocTry& t, const Installation& inst) {
        const std::string path = inst.path("app.ini");
        const std::string tmp = inst.path("app.tmp");
-       const int32_t st =
-           t.Armed([&] { return UpdateValue("s", "k", "new", path.c_str(), tmp.c_str()); });
-       t.Status(st, kWriteMemory, kWriteClib);
+       Replacing(t, kWriteMemory, kWriteClib,
+                 [&] { return UpdateValue("s", "k", "new", path.c_str(), tmp.c_str()); });
      }},
     {"UpdateValue_large_file",
      {{"app.ini", Large()}},
      [](AllocTry& t, const Installation& inst) {
        const std::string path = inst.path("app.ini");
        const std::string tmp = inst.path("app.tmp");
-       const int32_t st =
-           t.Armed([&] { return UpdateValue("s", "k", "new", path.c_str(), tmp.c_str()); });
-       t.Status(st, kWriteMemory, kWriteClib);
+       Replacing(t, kWriteMemory, kWriteClib,
+                 [&] { return UpdateValue("s", "k", "new", path.c_str(), tmp.c_str()); });
      }},
     {"FindSectionInclusive",
      {},
@@ -317,8 +326,16 @@ const IniCase kCases[] = {
      [](AllocTry& t, const Installation& inst) {
        const std::string path = inst.path("app.ini");
        const std::string with = inst.path("new.ini");
-       const int32_t st = t.Armed([&] { return ReplaceFile(path.c_str(), with.c_str()); });
-       t.Status(st, {SM_STATUS_NO_MEMORY});
+       Replacing(t, {SM_STATUS_NO_MEMORY}, {},
+                 [&] { return ReplaceFile(path.c_str(), with.c_str()); });
+     }},
+    {"ReplaceFile_backup_in_another_directory",
+     {{"x.d/app", kIni}, {"x.d/new.ini", "[s]\nk=2\n"}},
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = inst.path("x.d/app");
+       const std::string with = inst.path("x.d/new.ini");
+       Replacing(t, {SM_STATUS_NO_MEMORY}, {},
+                 [&] { return ReplaceFile(path.c_str(), with.c_str()); });
      }},
 };
 
