@@ -37,8 +37,7 @@ using Files = std::map<std::string, std::string>;
 class Installation {
  public:
   explicit Installation(bool attach = true) : attached_(attach) {
-    Sandbox::WriteRegistry("plovik.vardatapath=" + box_.root() + "\nplovik.installpath=" +
-                           box_.root() + "/plovik\nHalvorsk.logpath=" + box_.root() + "/hv\n");
+    Registry("");
     setenv("TZ", "UTC", 1);
     tzset();
     sethostname("node1", 5);
@@ -60,6 +59,13 @@ class Installation {
   }
   Installation(const Installation&) = delete;
   Installation& operator=(const Installation&) = delete;
+
+  // Writes the registry: the lines above, then extra (lines ending in "\n").
+  void Registry(const std::string& extra) const {
+    Sandbox::WriteRegistry("plovik.vardatapath=" + box_.root() +
+                           "\nplovik.installpath=" + box_.root() +
+                           "/plovik\nHalvorsk.logpath=" + box_.root() + "/hv\n" + extra);
+  }
 
   const std::string& root() const { return box_.root(); }
   std::string path(const std::string& name) const { return box_.path(name); }
