@@ -55,6 +55,16 @@ void Path(AllocTry& t, std::initializer_list<int64_t> memory, Call call) {
 const std::string kLong = "long/" + std::string(145, 'x') + "/" + std::string(145, 'y');
 
 const RegistryCase kCases[] = {
+    {"SUPTMiscIPCGetConfigUTF8Value",
+     "",
+     {},
+     [](AllocTry& t, const Installation&) {
+       char* v = t.Armed([] {
+         return SUPTMiscIPCGetConfigUTF8Value("/etc/qmreg.cfg", "Halvorsk.logpath", "/nowhere");
+       });
+       if (t.Ok(v != nullptr)) t.Output(v);
+       std::free(v);
+     }},
     {"SUPTMiscIPCGetConfigUTF8Value_missing_key",
      "",
      {},
