@@ -92,6 +92,33 @@ const RegistryCase kCases[] = {
      }},
     // mivo's variable-data path is the fallback for a registry without
     // plovik's, and another directory.
+    {"OSSyncInfoAttach",
+     "mivo.vardatapath=<root>/other\n",
+     {},
+     [](AllocTry& t, const Installation&) {
+       OSSyncInfoDetach();
+       const int32_t st = t.Armed([] { return OSSyncInfoAttach(); });
+       if (t.Ok(st == 1)) {
+         t.Output(std::string(p_gIPCPathName) + " " + p_gIPCINIPathFileName + " " +
+                  p_gIPCINISemLockName);
+       } else {
+         t.Expect(p_gIPCPathName == nullptr && p_gIPCINIPathFileName == nullptr &&
+                      p_gIPCINISemLockName == nullptr,
+                  "a failed attach left names set");
+       }
+       OSSyncInfoDetach();
+       OSSyncInfoAttach();
+     }},
+    {"SUPTIPCAttach",
+     "mivo.vardatapath=<root>/other\n",
+     {},
+     [](AllocTry& t, const Installation&) {
+       SUPTIPCDetach();
+       const int32_t st = t.Armed([] { return SUPTIPCAttach(); });
+       if (t.Ok(st == 1)) t.Output(p_gIPCPathName);
+       SUPTIPCDetach();
+       SUPTIPCAttach();
+     }},
     {"MiscGetPathByProductIDandType_long_composed_path",
      "",
      {{kLong + "/ini/", ""}},
