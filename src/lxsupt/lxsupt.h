@@ -161,7 +161,8 @@ ZKVQAT_API int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath,
  * OSInitInstallPathByKeyName; after SM_STATUS_BUFFER_TOO_SMALL it is the size
  * of the path as the registry holds it.  SM_STATUS_INVALID_PARAMETER for a
  * null pPath or pSize, an unknown product or another path type;
- * SM_STATUS_NOT_FOUND when no candidate key is defined.  For product -1 the
+ * SM_STATUS_NOT_FOUND when no candidate key is defined; SM_STATUS_NO_MEMORY
+ * when memory runs out (no further candidate is tried).  For product -1 the
  * status is that of the last candidate tried, each given the caller's
  * capacity: an earlier candidate too long for pPath followed by a missing one
  * gives SM_STATUS_NOT_FOUND.  A failed call leaves pPath untouched.

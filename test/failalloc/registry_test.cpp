@@ -82,6 +82,24 @@ const RegistryCase kCases[] = {
          return OSInitInstallPathByKeyName("plovik.installpath", path, size);
        });
      }},
+    {"OSInitProductInstallPath",
+     "",
+     {},
+     [](AllocTry& t, const Installation&) {
+       Path(t, {SM_STATUS_NO_MEMORY}, [](char* path, uint32_t* size) {
+         return OSInitProductInstallPath(45, SUPTMISC_PATH_TYPE_VARDATA, path, size);
+       });
+     }},
+    // The suite's log path is given; its install path, the fallback, is
+    // another directory.
+    {"OSInitProductInstallPath_suite_log",
+     "nyro.logpath=<root>/suitelog\nnyro.installpath=<root>/suite\n",
+     {},
+     [](AllocTry& t, const Installation&) {
+       Path(t, {SM_STATUS_NO_MEMORY}, [](char* path, uint32_t* size) {
+         return OSInitProductInstallPath(-1, SUPTMISC_PATH_TYPE_LOG, path, size);
+       });
+     }},
     {"SUPTMiscProductIDToSID",
      "",
      {},
