@@ -137,6 +137,43 @@ const RegistryCase kCases[] = {
        SUPTIPCDetach();
        SUPTIPCAttach();
      }},
+    {"InstallPathCacheAttach",
+     "nyro.logpath=<root>/suitelog\nnyro.installpath=<root>/suite\n",
+     {{"suite/", ""}, {"suitelog/", ""}},
+     [](AllocTry& t, const Installation&) {
+       InstallPathCacheDetach();
+       const int32_t st = t.Armed([] { return InstallPathCacheAttach(); });
+       if (t.Ok(st == 1)) {
+         char path[512];
+         uint32_t size = sizeof path;
+         const int32_t found =
+             MiscGetPathByProductIDandType(static_cast<uint32_t>(-1), 8, path, &size);
+         t.Output(std::to_string(found) + " " + path);
+       }
+       InstallPathCacheDetach();
+       InstallPathCacheAttach();
+     }},
+    // The install path comes from the environment, the log path from the
+    // registry; without them the cache would take the registry's install
+    // path and the install path for the logs.
+    {"InstallPathCacheCreate",
+     "plovik.logpath=<root>/plog\n",
+     {{"env/", ""}, {"plog/", ""}},
+     [](AllocTry& t, const Installation&) {
+       InstallPathCacheDetach();
+       const int32_t st = t.Armed([] { return InstallPathCacheCreate(); });
+       if (t.Ok(st == 1)) {
+         for (const uint32_t type : {SUPTMISC_PATH_TYPE_INSTALL, SUPTMISC_PATH_TYPE_LOG}) {
+           char path[512];
+           uint32_t size = sizeof path;
+           const int32_t found = MiscGetPathByProductIDandType(45, type, path, &size);
+           t.Output(std::to_string(found) + " " + path + "\n");
+         }
+       }
+       InstallPathCacheDetach();
+       InstallPathCacheAttach();
+     },
+     {{"plovikinstallpath", "<root>/env"}}},
     {"MiscGetPathByProductIDandType_long_composed_path",
      "",
      {{kLong + "/ini/", ""}},
