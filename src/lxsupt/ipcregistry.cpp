@@ -31,7 +31,9 @@
 #include <zkvqat/suptmisc.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +185,15 @@ int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
                               sizeof noKey, path, 1);
 }
 
+// Whether the registry's answer to a lookup says it does not hold the name:
+// no registry file, no string section, no such key.  Any other failure
+// (memory running out, a read error) could hide the key the name has, and
+// a second key would part the name's users.
+bool HoldsNoKeyFor(int32_t lookup, const char* path) {
+  if (lookup == SM_STATUS_FILE_OPEN_FAILED) return access(path, F_OK) != 0 && errno == ENOENT;
+  return lookup == SM_STATUS_END_OF_FILE || lookup == SM_STATUS_KEY_NOT_FOUND;
+}
+
 // The key for a name the registry does not hold yet, or 0.
 uint32_t NextKey(int32_t lookup, const char* path) {
   // No registry yet: the first key.
@@ -207,6 +218,7 @@ int32_t GetUniqueKeyFromStr(const char* pName) {
   uint32_t key = 0;
   const int32_t lookup = ReadKey(pName, path, key);
   if (lookup == SM_STATUS_SUCCESS) return static_cast<int32_t>(key);
+  if (!HoldsNoKeyFor(lookup, path)) return 0;
 
   key = NextKey(lookup, path);
   if (key == 0) return 0;
