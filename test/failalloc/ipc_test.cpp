@@ -145,6 +145,15 @@ const IpcCase kCases[] = {
 
     // The registry: a new name after two others, a name it holds, the
     // first name of all.
+    {"GetUniqueKeyFromStr_new_name",
+     [](AllocTry& t) {
+       const int32_t key = t.Armed([] { return GetUniqueKeyFromStr("third"); });
+       if (t.Ok(key != 0)) t.Output(KeyText(key));
+     },
+     [] {
+       GetUniqueKeyFromStr("first");
+       GetUniqueKeyFromStr("second");
+     }},
     {"GetUniqueKeyFromStr_known_name",
      [](AllocTry& t) {
        const int32_t key = t.Armed([] { return GetUniqueKeyFromStr("second"); });
@@ -153,6 +162,23 @@ const IpcCase kCases[] = {
      [] {
        GetUniqueKeyFromStr("first");
        GetUniqueKeyFromStr("second");
+     }},
+    {"GetUniqueKeyFromStr_first_name",
+     [](AllocTry& t) {
+       const int32_t key = t.Armed([] { return GetUniqueKeyFromStr("first"); });
+       if (t.Ok(key != 0)) t.Output(KeyText(key));
+     }},
+
+    // Semaphores.
+    {"OSSemaphoreCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return OSSemaphoreCreate(kName, 0); }, SemaphoreProbe, OSSemaphoreDestroy);
+     }},
+    {"SMSemaphoreCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return SMSemaphoreCreate(kName, 0); }, SemaphoreProbe, SMSemaphoreDestroy);
      }},
     {"OSSemaphoreCreate_unnamed",
      [](AllocTry& t) {
@@ -173,6 +199,21 @@ const IpcCase kCases[] = {
      [] { g_made = OSSemaphoreCreate(kName, 0); }, [] { OSSemaphoreDestroy(g_made); }},
 
     // Events, of both kinds.
+    {"OSEventCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return OSEventCreate(kName, 0, 0); }, EventProbe, OSEventDestroy);
+     }},
+    {"OSEventCreate_manual_reset",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return OSEventCreate(kName, 1, 1); }, EventProbe, OSEventDestroy);
+     }},
+    {"SMEventCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return SMEventCreate(kName, 1, 0); }, EventProbe, SMEventDestroy);
+     }},
     {"OSEventCreate_unnamed",
      [](AllocTry& t) {
        Handle(
@@ -192,6 +233,16 @@ const IpcCase kCases[] = {
      [] { g_made = OSEventCreate(kName, 0, 0); }, [] { OSEventDestroy(g_made); }},
 
     // Shared memory.
+    {"OSSharedMemCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return OSSharedMemCreate(kName, 4096); }, SharedMemProbe, OSSharedMemFree);
+     }},
+    {"SMSharedMemCreate",
+     [](AllocTry& t) {
+       Handle(
+           t, [] { return SMSharedMemCreate(kName, 4096); }, SharedMemProbe, SMSharedMemFree);
+     }},
     {"OSSharedMemOpen",
      [](AllocTry& t) {
        Handle(
