@@ -181,7 +181,8 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  * category outside 1 to 6, for a log directory that cannot be made, a file
  * that cannot be opened, and when a piece of the record cannot be produced
  * (the host name while network identity is not attached): the record is
- * then written whole with that piece left empty; SM_STATUS_NO_MEMORY and
+ * then written whole with that piece left empty; -1 also when memory runs
+ * out for the record or its dump, and nothing is written; SM_STATUS_NO_MEMORY and
  * SM_STATUS_LOCK_FAILED for the file lock; SM_STATUS_FILE_WRITE_FAILED when
  * the write falls short (the file is cut back to where it was).
  */

@@ -6,8 +6,10 @@
 // in the file or not there: no reader sees half of one, a writer that is
 // killed can cut only its own record, and a write that falls short is cut
 // back off the file.  A piece that cannot be produced (the host name while
-// network identity is not attached, a date, a number, the dump) is left
-// empty, the rest of the record is written, and the call answers -1.
+// network identity is not attached, a date, a number) is left empty, the
+// rest of the record is written, and the call answers -1.  Memory running
+// out, for the record or its dump, writes nothing: -1 with the log as it
+// was.
 //
 // The size test that decides a backup is made under the same lock as the
 // append, so of several writers that find the log full only the first moves
@@ -176,7 +178,8 @@ int32_t ComposeRecord(UnitText& out, const TextEvent& event, const time_t* when)
   out.append(kCRLF, 2);
   label(uniData_en_US, static_cast<uint32_t>(ucs2Length(uniData_en_US)), false);
   out.append(kCRLF, 2);
-  note(PutDump(out, event.data, event.dataLength));
+  // The dump can only fail for want of memory.
+  if (PutDump(out, event.data, event.dataLength) != SM_STATUS_SUCCESS) out.fail();
   out.append(kCRLF, 2);
   return status;
 }
