@@ -317,8 +317,10 @@ int32_t OSFileLogMaxSizeRBTAttach(void) {
         RedBlackTreeAttach(&pEventFileLogSizeRBTree);
         return 0;
       });
-      bGOSFileLogMaxSizeRBTInitStatus = 1;
     }
+    // Set either way: after a detach the flag still holds the earlier
+    // attach's 1, which a failed creation must not report.
+    bGOSFileLogMaxSizeRBTInitStatus = pEventFileLogSizeRBTLock != nullptr ? 1 : 0;
   }
   return bGOSFileLogMaxSizeRBTInitStatus;
 }

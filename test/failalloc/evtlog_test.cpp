@@ -196,6 +196,16 @@ const LogCase kCases[] = {
        OSFileLogMaxSizeRBTDetach();
        OSFileLogMaxSizeRBTAttach();
      }},
+    {"OSFileLogMaxSizeRBTAttach",
+     [](AllocTry& t, const Installation&) {
+       OSFileLogMaxSizeRBTDetach();
+       const int32_t st = t.Armed([] { return OSFileLogMaxSizeRBTAttach(); });
+       if (t.Ok(st == 1)) t.Expect(pEventFileLogSizeRBTLock != nullptr, "no table lock");
+       OSFileLogMaxSizeRBTDetach();
+       OSFileLogMaxSizeRBTAttach();
+     }},
+
+    // Record pieces written to a file of the caller's.
     {"UniAppendHdr", [](AllocTry& t, const Installation&) { Piece(t, UniAppendHdr); }},
     {"UniAppendUStr",
      [](AllocTry& t, const Installation&) {
