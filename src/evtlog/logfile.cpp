@@ -113,7 +113,7 @@ int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat) noex
 }  // namespace
 
 int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
-                bool* pBackedUp, struct stat* pStat) noexcept {
+                bool* pBackedUp, struct stat* pStat, BeforeBackup before, void* context) noexcept {
   *pBackedUp = false;
   const int32_t status = OpenOnce(path, flags, pFd, pStat);
   // An empty log is not moved: a new file has no size to test before.
@@ -122,6 +122,7 @@ int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize,
     return status;
   close(*pFd);
   *pFd = -1;
+  if (before != nullptr && !before(context)) return SM_STATUS_NO_MEMORY;
   *pBackedUp = MoveLogToBackup(path) == SM_STATUS_SUCCESS;
   return OpenOnce(path, flags, pFd, pStat);
 }

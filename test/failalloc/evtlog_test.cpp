@@ -102,10 +102,21 @@ const uint16_t kUnits[] = {'w', 'i', 'd', 'e', 0xE9, 0};
 
 const LogCase kCases[] = {
     // The text log.
+    {"AppendToUNITXTLog_new_log",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = TextLog(inst);
+       Status(t, [&] { return TextAppend(path, SM_LOG_MAX_SIZE_MIN); });
+     }},
     {"AppendToUNITXTLog",
      [](AllocTry& t, const Installation& inst) {
        const std::string path = TextLog(inst);
        Status(t, [&] { return TextAppend(path, SM_LOG_MAX_SIZE_MIN); });
+     },
+     BothLogs},
+    {"AppendToUNITXTLog_backup",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = TextLog(inst);
+       Status(t, [&] { return TextAppend(path, kSmallMaximum); });
      },
      BothLogs},
     {"AppendToXMLLog_new_log",
