@@ -236,6 +236,29 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
   return SM_STATUS_FILE_WRITE_FAILED;
 }
 
+// The notice of a backup, built before the log is moved (OpenLog's
+// BeforeBackup): once the log is gone, nothing may run out of memory.
+struct BackupNotice {
+  const XmlEvent* event;
+  time_t now;
+  const char* host;
+  XGBufDeleter element{nullptr};
+
+  static bool Build(void* context) noexcept {
+    auto* notice = static_cast<BackupNotice*>(context);
+    XmlEvent backup = *notice->event;
+    backup.eventType = SM_EVENT_TYPE_INFORMATION;
+    backup.category = GetCategoryUTF8StrFromCatID(1);
+    backup.eventID = 1;
+    backup.description = utf8LogBackupCreated_en_US;
+    backup.data = nullptr;
+    backup.dataLength = 0;
+    notice->element.buf = XGBufAlloc(kElementRoom, 0);
+    return notice->element.buf != nullptr && BuildElement(notice->element.buf, backup, notice->now,
+                                                          notice->host) == SM_STATUS_SUCCESS;
+  }
+};
+
 int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize) noexcept {
   char host[kHostNameRoom];
   uint32_t hostSize = kHostNameRoom;
@@ -255,8 +278,9 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   int fd = -1;
   bool backedUp = false;
   struct stat st;
-  if (const int32_t status =
-          OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp, &st);
+  BackupNotice notice{&event, now, host};
+  if (const int32_t status = OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp,
+                                     &st, BackupNotice::Build, &notice);
       status != SM_STATUS_SUCCESS)
     return status;
   const zkvqat::Descriptor file(fd);
@@ -264,19 +288,6 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   // show; every read would otherwise write the inode again.  Only the file's
   // owner may ask for that, so for others this changes nothing.
   (void)fcntl(fd, F_SETFL, O_NOATIME);
-  XGBufDeleter notice{nullptr};
-  if (backedUp) {
-    XmlEvent backup = event;
-    backup.eventType = SM_EVENT_TYPE_INFORMATION;
-    backup.category = GetCategoryUTF8StrFromCatID(1);
-    backup.eventID = 1;
-    backup.description = utf8LogBackupCreated_en_US;
-    backup.data = nullptr;
-    backup.dataLength = 0;
-    notice.buf = XGBufAlloc(kElementRoom, 0);
-    if (notice.buf == nullptr || BuildElement(notice.buf, backup, now, host) != SM_STATUS_SUCCESS)
-      return SM_STATUS_UNSUCCESSFUL;
-  }
   off_t at = 0;
   bool fresh = st.st_size <= kEmptyLogSize;
   if (!fresh) {
@@ -294,7 +305,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
     pieces[count++] = kHeader;
     pieces[count++] = kBegin;
   }
-  if (notice.buf != nullptr) pieces[count++] = {notice.buf->pStr, notice.buf->strLen};
+  if (backedUp) pieces[count++] = {notice.element.buf->pStr, notice.element.buf->strLen};
   pieces[count++] = {element.buf->pStr, element.buf->strLen};
   pieces[count++] = kEnd;
   return WriteAt(fd, pieces, count, at, fresh);

@@ -130,6 +130,14 @@ const LogCase kCases[] = {
        Status(t, [&] { return XmlAppend(path, SM_LOG_MAX_SIZE_MIN); });
      },
      BothLogs},
+    {"AppendToXMLLog_backup",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = XmlLog(inst);
+       Status(t, [&] { return XmlAppend(path, kSmallMaximum); });
+     },
+     BothLogs},
+    // A log whose last append was cut short: the append cuts it back to its
+    // last whole entry first.
     {"ForceXMLLogExists",
      [](AllocTry& t, const Installation& inst) {
        const std::string path = XmlLog(inst);
