@@ -191,13 +191,18 @@ bool IsCutTail(std::string_view tail) noexcept {
   return Part(rest, 0, over.size()) == Part(over, 0, rest.size());
 }
 
+// FindCutPoint's answer when the file could not be looked at for want of
+// memory (which says nothing about the file).
+constexpr off_t kNoMemoryToLook = -2;
+
 // Where an append writes into a file without its closing tag: the end of
 // its last whole entry when the file was cut by an interrupted append, 0
 // when it holds only the cut start of a document, -1 when it is not an
-// event log.
+// event log, kNoMemoryToLook.
 off_t FindCutPoint(int fd, off_t size) noexcept {
   auto content = HeapPtr<char>::allocate(static_cast<std::size_t>(size));
-  if (!content || !ReadAt(fd, content.get(), static_cast<std::size_t>(size), 0)) return -1;
+  if (!content) return kNoMemoryToLook;
+  if (!ReadAt(fd, content.get(), static_cast<std::size_t>(size), 0)) return -1;
   const std::string_view file(content.get(), static_cast<std::size_t>(size));
   const std::string_view expected[] = {kHeader, kBegin};
   std::size_t at = 0;
@@ -294,6 +299,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
     at = FindClosingTag(fd, st.st_size);
     if (at < 0) {
       at = FindCutPoint(fd, st.st_size);
+      if (at == kNoMemoryToLook) return SM_STATUS_NO_MEMORY;
       if (at < 0) return SM_STATUS_BAD_OBJECT;
       if (ftruncate(fd, at) != 0) return SM_STATUS_FILE_WRITE_FAILED;
       fresh = at == 0;

@@ -138,6 +138,19 @@ const LogCase kCases[] = {
      BothLogs},
     // A log whose last append was cut short: the append cuts it back to its
     // last whole entry first.
+    {"AppendToXMLLog_cut_log",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = XmlLog(inst);
+       Status(t, [&] { return XmlAppend(path, SM_LOG_MAX_SIZE_MIN); });
+     },
+     [](const Installation& inst) {
+       BothLogs(inst);
+       std::string text = Slurp(XmlLog(inst));
+       text.resize(text.size() - std::strlen("</EventLog>"));
+       std::FILE* f = std::fopen(XmlLog(inst).c_str(), "wb");
+       std::fputs((text + "<LogEntry><TimeSt").c_str(), f);
+       std::fclose(f);
+     }},
     {"ForceXMLLogExists",
      [](AllocTry& t, const Installation& inst) {
        const std::string path = XmlLog(inst);
