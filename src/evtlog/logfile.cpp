@@ -81,6 +81,11 @@ void LetGoOfKeptLocks() noexcept {
   }
 }
 
+int32_t DeleteLockedLog(const char* path) noexcept {
+  chmod(path, kLogFileMode);
+  return unlink(path) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
+}
+
 int32_t MoveLogToBackup(const char* path) noexcept {
   char backup[kPathRoom];
   const int32_t status = BackupNameOf(path, backup);
@@ -215,8 +220,7 @@ int32_t DeleteLogFile(const char* pPathFileName) {
   if (pPathFileName == nullptr) return SM_STATUS_BAD_ARGUMENT;
   zkvqat::FileLockGuard lock(pPathFileName);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
-  chmod(pPathFileName, zkvqat::evtlog::kLogFileMode);
-  return unlink(pPathFileName) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
+  return zkvqat::evtlog::DeleteLockedLog(pPathFileName);
 }
 
 int32_t BackupLogFile(const char* pPathFileName) {

@@ -54,6 +54,10 @@ int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize,
                 bool* pBackedUp, struct stat* pStat, BeforeBackup before = nullptr,
                 void* context = nullptr) noexcept;
 
+// With the log's file lock held: deletes the log at path (giving it the mode
+// kLogFileMode first, so that a read-only log goes too).  0, or -1.
+int32_t DeleteLockedLog(const char* path) noexcept;
+
 // With the log's file lock held: moves the log at path to its backup name
 // (which replaces the previous backup).  0; -1 when the log does not exist
 // (the previous backup then stays) or cannot be moved; the status of the

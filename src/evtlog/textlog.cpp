@@ -261,7 +261,8 @@ struct BackupNotice {
 
 }  // namespace
 
-int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize) noexcept {
+int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize,
+                        bool replace) noexcept {
   const uint64_t expected =
       (uint64_t{event.sourceUnits} + event.descriptionUnits + event.dataLength / 16 * 83) * 2 +
       2214;
@@ -273,6 +274,7 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   KeepFileLock(path);
   FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
+  if (replace && DeleteLockedLog(path) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   int fd = -1;
   bool backedUp = false;
   struct stat st;
@@ -363,9 +365,8 @@ int32_t ClearUNITXTLog(const char* pPathFileName, uint16_t categoryID, const cha
                                               SM_EVENT_TYPE_INFORMATION, categoryID);
       status != SM_STATUS_SUCCESS)
     return status;
-  if (const int32_t status = DeleteLogFile(pPathFileName); status != SM_STATUS_SUCCESS)
-    return status;
-  return AppendTextEvent(pPathFileName, event, kNoticeMaxSize);
+  // The log goes only once its first record is made.
+  return AppendTextEvent(pPathFileName, event, kNoticeMaxSize, true);
 }
 
 int32_t UniAppendHdr(FILE* fp) {

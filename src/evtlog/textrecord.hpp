@@ -69,7 +69,10 @@ int32_t PutHostName(UnitText& out) noexcept;
 int32_t PutDump(UnitText& out, const void* data, uint32_t length) noexcept;
 
 // Appends one prepared event to the text log at path, under its file lock,
-// moving a full log to its backup first.
-int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize) noexcept;
+// moving a full log to its backup first.  With replace the log is deleted
+// first, in the same hold of the lock and only once the record is made
+// (-1 when there is no log to delete).
+int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize,
+                        bool replace = false) noexcept;
 
 }  // namespace zkvqat::evtlog

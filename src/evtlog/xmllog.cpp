@@ -264,7 +264,11 @@ struct BackupNotice {
   }
 };
 
-int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize) noexcept {
+// Appends the event to the XML log at path; with replace the log is deleted
+// first, in the same hold of the lock and only once the element is built
+// (-1 when there is no log to delete).
+int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize,
+                       bool replace = false) noexcept {
   char host[kHostNameRoom];
   uint32_t hostSize = kHostNameRoom;
   XGBufDeleter element{XGBufAlloc(kElementRoom, 0)};
@@ -280,6 +284,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   KeepFileLock(path);
   zkvqat::FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
+  if (replace && DeleteLockedLog(path) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   int fd = -1;
   bool backedUp = false;
   struct stat st;
@@ -360,9 +365,8 @@ int32_t ClearXMLLog(const char* pPathFileName, uint16_t categoryID, const char* 
       status != SM_STATUS_SUCCESS)
     return status;
   if (event.category == nullptr) return SM_STATUS_UNSUCCESSFUL;
-  if (const int32_t status = DeleteLogFile(pPathFileName); status != SM_STATUS_SUCCESS)
-    return status;
-  return AppendXmlEvent(pPathFileName, event, kNoticeMaxSize);
+  // The log goes only once its first element is built.
+  return AppendXmlEvent(pPathFileName, event, kNoticeMaxSize, true);
 }
 
 int32_t ForceXMLLogExists(const char* pPathFileName, uint16_t categoryID, const char* pUserInfo,

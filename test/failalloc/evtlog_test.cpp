@@ -119,6 +119,14 @@ const LogCase kCases[] = {
        Status(t, [&] { return TextAppend(path, kSmallMaximum); });
      },
      BothLogs},
+    {"ClearUNITXTLog",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = TextLog(inst);
+       Status(t, [&] { return ClearUNITXTLog(path.c_str(), 1, "failalloc"); });
+     },
+     BothLogs},
+
+    // The XML log.
     {"AppendToXMLLog_new_log",
      [](AllocTry& t, const Installation& inst) {
        const std::string path = XmlLog(inst);
@@ -151,6 +159,12 @@ const LogCase kCases[] = {
        std::fputs((text + "<LogEntry><TimeSt").c_str(), f);
        std::fclose(f);
      }},
+    {"ClearXMLLog",
+     [](AllocTry& t, const Installation& inst) {
+       const std::string path = XmlLog(inst);
+       Status(t, [&] { return ClearXMLLog(path.c_str(), 1, "user", "failalloc"); });
+     },
+     BothLogs},
     {"ForceXMLLogExists",
      [](AllocTry& t, const Installation& inst) {
        const std::string path = XmlLog(inst);
@@ -158,6 +172,19 @@ const LogCase kCases[] = {
      }},
 
     // The log front, on the logs of product 35.
+    {"AppendToSMLog",
+     [](AllocTry& t, const Installation&) {
+       Status(t, [] {
+         return AppendToSMLog(SM_LOG_SYSTEM | SM_LOG_TEXT | SM_LOG_XML, SM_EVENT_TYPE_ERROR, 3, 42,
+                              "failalloc", "through the front", kData, sizeof kData);
+       });
+     },
+     BothLogs},
+    {"ClearSMLog",
+     [](AllocTry& t, const Installation&) {
+       Status(t, [] { return ClearSMLog(SM_LOG_TEXT | SM_LOG_XML, 1, "failalloc"); });
+     },
+     BothLogs},
     {"GetSMLogPathFileName",
      [](AllocTry& t, const Installation&) {
        char path[256];
