@@ -39,7 +39,7 @@ namespace {
 
 // The text ranges of the loaded objects that matter, found at the first
 // Begin(): allocations called from them are told apart.
-enum class Where { kOther, kCLibrary, kTestCode };
+enum class Where { kOther, kCLibrary, kLoader, kTestCode };
 struct Range {
   uintptr_t lo, hi;
   Where where;
@@ -55,7 +55,9 @@ bool Contains(const char* name, const char* part) {
 int AddRanges(dl_phdr_info* info, size_t, void*) {
   const char* name = info->dlpi_name;
   Where where = Where::kOther;
-  if (Contains(name, "/libc.so") || Contains(name, "/ld-linux") || Contains(name, "/libm.so"))
+  if (Contains(name, "/ld-linux"))
+    where = Where::kLoader;
+  else if (Contains(name, "/libc.so") || Contains(name, "/libm.so"))
     where = Where::kCLibrary;
   else if (name == nullptr || name[0] == '\0' || Contains(name, "/libstdc++") ||
            Contains(name, "/libgtest") || Contains(name, "/libgcc_s"))
@@ -163,8 +165,8 @@ bool Number(const void* caller, uint64_t* number) {
   *number = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
   if (*number != g_failAt) return false;
   g_failedCaller = caller;
-  g_failedFrom =
-      where == Where::kCLibrary ? failalloc::Origin::kCLibrary : failalloc::Origin::kDirect;
+  g_failedFrom = where == Where::kCLibrary || where == Where::kLoader ? failalloc::Origin::kCLibrary
+                                                                      : failalloc::Origin::kDirect;
   g_failed.store(true, std::memory_order_release);
   return true;
 }
@@ -364,6 +366,18 @@ void ForgetHeld() {
   TableLock lock;
   for (auto& slot : g_table) slot = {};
   g_held.store(0);
+}
+
+void ForgetLoaderBlocks() {
+  uintptr_t loaders[64];
+  size_t n = 0;
+  {
+    TableLock lock;
+    for (const auto& slot : g_table)
+      if (slot.ptr != 0 && WhereIs(slot.caller) == Where::kLoader && n < 64)
+        loaders[n++] = slot.ptr;
+  }
+  for (size_t i = 0; i < n; ++i) Forget(reinterpret_cast<void*>(loaders[i]));
 }
 
 bool TestCodeAllocated() {

@@ -47,6 +47,9 @@ size_t Held();
 std::string DescribeHeld();
 // Forgets the held blocks (they stay allocated).
 void ForgetHeld();
+// Forgets the held blocks that the dynamic loader allocated: it keeps some
+// of a load that was undone until a later load or unload frees them.
+void ForgetLoaderBlocks();
 
 // True when the test program's own code allocated while counting (which
 // would number, and could fail, allocations that are not the library's).
