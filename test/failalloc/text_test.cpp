@@ -306,6 +306,24 @@ const AllocCase kCases[] = {
        const double v = t.Armed([] { return UCS2ToDouble(kDouble); });
        if (t.Ok(v != 0.0)) t.Output(std::to_string(v));
      }},
+    // A number of thousands of digits: the C library's reader allocates for
+    // it.  No number read gives 0.0, as for a text that holds none.
+    {"ASCIIToDouble_long_text",
+     [](AllocTry& t) {
+       static const std::string text = std::string(3000, '1') + ".5";
+       const double v = t.Armed([] { return ASCIIToDouble(text.c_str()); });
+       if (t.Ok(v != 0.0)) t.Output(std::to_string(v));
+     }},
+    {"ASCIIToDoubleVT_long_text",
+     [](AllocTry& t) {
+       static const std::string text = std::string(3000, '1') + ".5";
+       uint32_t st = 99;
+       const double v = t.Armed([&] { return ASCIIToDoubleVT(text.c_str(), 0, &st); });
+       if (t.Ok(v != 0.0)) t.Output(std::to_string(v) + " " + std::to_string(st));
+     }},
+
+    // Typed value translation: -1 when the hex text or the decoded block
+    // cannot be had, 272 for the work block of the six-byte values.
     {"XLTTypeValueToUTF8_binary",
      [](AllocTry& t) {
        char out[128];
