@@ -83,6 +83,7 @@ Where WhereIs(const void* caller) {
 std::atomic<bool> g_counting{false};
 std::atomic<uint64_t> g_count{0};
 uint64_t g_failAt = 0;
+bool g_onward = false;
 std::atomic<bool> g_failed{false};
 std::atomic<bool> g_testCodeAllocated{false};
 const void* g_failedCaller = nullptr;
@@ -163,6 +164,13 @@ bool Number(const void* caller, uint64_t* number) {
   const Where where = WhereIs(caller);
   if (where == Where::kTestCode) g_testCodeAllocated.store(true, std::memory_order_relaxed);
   *number = g_count.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (g_onward && g_failAt != 0 && *number > g_failAt) {
+    // Of a run of failures, the C library's count: its statuses may be the
+    // call's answer.
+    if (where == Where::kCLibrary || where == Where::kLoader)
+      g_failedFrom = failalloc::Origin::kCLibrary;
+    return true;
+  }
   if (*number != g_failAt) return false;
   g_failedCaller = caller;
   g_failedFrom = where == Where::kCLibrary || where == Where::kLoader ? failalloc::Origin::kCLibrary
@@ -307,11 +315,12 @@ void* pvalloc(size_t size) {
 
 namespace failalloc {
 
-void Begin(uint64_t failAt) {
+void Begin(uint64_t failAt, bool onward) {
   g_counting.store(false);
   if (g_rangeCount == 0) dl_iterate_phdr(AddRanges, nullptr);
   g_count.store(0);
   g_failAt = failAt;
+  g_onward = onward;
   g_failed.store(false);
   g_failedCaller = nullptr;
   g_failedFrom = Origin::kNone;

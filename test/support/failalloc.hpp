@@ -27,15 +27,17 @@ enum class Origin {
 };
 
 // Starts a count: numbers restart at 1 and allocation failAt fails (0: none
-// fails).  Counting itself begins with Resume().
-void Begin(uint64_t failAt);
+// fails); with onward, every allocation after it fails too (memory that
+// stays exhausted).  Counting itself begins with Resume().
+void Begin(uint64_t failAt, bool onward = false);
 // Counts (and remembers) allocations from now on, until Suspend().
 void Resume();
 void Suspend();
 
 // Allocations numbered since Begin(), the failed one included.
 uint64_t Counted();
-// Whether allocation failAt was reached, and where it was called from.
+// Whether allocation failAt was reached, and where it was called from (with
+// onward, kCLibrary when any failed allocation was the C library's).
 bool Failed();
 Origin FailedFrom();
 // The module and offset of the failed allocation's caller ("" when none).

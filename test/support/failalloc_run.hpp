@@ -24,7 +24,9 @@
 //   behind is a failure).  Lock files of named mutexes are not compared:
 //   they are made on first use and stay.
 // The number of allocations each case reached is printed as
-// "failalloc: <case>: <n> failure points".
+// "failalloc: <case>: <n> failure points".  With ZKVQAT_FAILALLOC_ONWARD=1 in
+// the environment every allocation after allocation k fails as well, as
+// when memory stays exhausted (the default runs fail one at a time).
 #pragma once
 
 #include <dirent.h>
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,11 +245,13 @@ inline uint64_t RunFailingEachAllocation(const std::string& name,
   const auto prepare = [&] {
     if (options.prepare) options.prepare();
   };
+  const char* onwardSetting = std::getenv("ZKVQAT_FAILALLOC_ONWARD");
+  const bool onward = onwardSetting != nullptr && std::string(onwardSetting) == "1";
   // One run; its problems (empty when none) in text.
   const auto run = [&](uint64_t failAt, AllocTry& t) {
     std::string problems;
     const int fds = OpenDescriptors();
-    failalloc::Begin(failAt);
+    failalloc::Begin(failAt, onward);
     body(t);
     failalloc::Suspend();
     if (failalloc::TestCodeAllocated())
