@@ -43,7 +43,8 @@ XGBuf* RoomyBuffer() {
 
 // Runs one append on the buffer: its status (one of `memory` when it fails)
 // and then the whole text, which a failure leaves as it was.
-void Append(AllocTry& t, XGBuf* b, int32_t (*op)(XGBuf*), std::initializer_list<int64_t> memory) {
+template <typename Op>
+void Append(AllocTry& t, XGBuf* b, Op op, std::initializer_list<int64_t> memory) {
   const std::string before = TextOf(b);
   const int32_t st = t.Armed([&] { return op(b); });
   if (t.Status(st, memory))
@@ -117,14 +118,8 @@ const AllocCase kCases[] = {
     {"XGBufCatBeginNode",
      [](AllocTry& t) {
        SSUTF8Str list = FullAttributes();
-       XGBuf* b = FullBuffer();
-       const std::string before = TextOf(b);
-       const int32_t st = t.Armed([&] { return XGBufCatBeginNode(b, "element", &list); });
-       if (t.Status(st, {SM_STATUS_NO_MEMORY}))
-         t.Output(TextOf(b));
-       else
-         t.Expect(TextOf(b) == before, "a failed append changed the text: " + TextOf(b));
-       XGBufFree(b, 0);
+       Append(t, FullBuffer(), [&](XGBuf* b) { return XGBufCatBeginNode(b, "element", &list); },
+              {SM_STATUS_NO_MEMORY});
        SSUTF8StrFree(&list);
      }},
     {"XGBufCatEndNode",
@@ -135,14 +130,8 @@ const AllocCase kCases[] = {
     {"XGBufCatEmptyNode",
      [](AllocTry& t) {
        SSUTF8Str list = FullAttributes();
-       XGBuf* b = FullBuffer();
-       const std::string before = TextOf(b);
-       const int32_t st = t.Armed([&] { return XGBufCatEmptyNode(b, "element", &list); });
-       if (t.Status(st, {SM_STATUS_NO_MEMORY}))
-         t.Output(TextOf(b));
-       else
-         t.Expect(TextOf(b) == before, "a failed append changed the text: " + TextOf(b));
-       XGBufFree(b, 0);
+       Append(t, FullBuffer(), [&](XGBuf* b) { return XGBufCatEmptyNode(b, "element", &list); },
+              {SM_STATUS_NO_MEMORY});
        SSUTF8StrFree(&list);
      }},
     {"XGBufCatNodeValue_u32",
