@@ -182,9 +182,10 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  * that cannot be opened, and when a piece of the record cannot be produced
  * (the host name while network identity is not attached): the record is
  * then written whole with that piece left empty; -1 also when memory runs
- * out for the record or its dump, and nothing is written; SM_STATUS_NO_MEMORY and
- * SM_STATUS_LOCK_FAILED for the file lock; SM_STATUS_FILE_WRITE_FAILED when
- * the write falls short (the file is cut back to where it was).
+ * out for the record, its dump or the notice of a backup, and nothing is
+ * written; SM_STATUS_NO_MEMORY and SM_STATUS_LOCK_FAILED for the file lock;
+ * SM_STATUS_FILE_WRITE_FAILED when the write falls short (the file is cut
+ * back to where it was).
  */
 ZKVQAT_API int32_t AppendToUNITXTLog(const char* pPathFileName, uint16_t eventType,
                                      uint16_t categoryID, uint32_t eventID, const char* pSource,

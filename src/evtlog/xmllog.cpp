@@ -128,12 +128,8 @@ int32_t BuildElement(XGBuf* buf, const XmlEvent& event, time_t now, const char* 
     step(XGBufCatNode(buf, "Data", nullptr, event.data, event.dataLength, XLT_TYPE_BINARY,
                       &hexList));
   if (status == SM_STATUS_SUCCESS) step(XGBufCatEndNode(buf, "LogEntry"));
-  if (status != SM_STATUS_SUCCESS) return status;
-  // The buffer's appends stop growing the text when memory runs out.
-  const std::string_view text(buf->pStr, buf->strLen);
-  if (text.size() < kEntryEnd.size() || Part(text, text.size() - kEntryEnd.size()) != kEntryEnd)
-    return SM_STATUS_NO_MEMORY;
-  return SM_STATUS_SUCCESS;
+  // Every append of the buffer reports memory running out.
+  return status;
 }
 
 // Owns an XML buffer.

@@ -5,8 +5,9 @@
 // record-lock file, the name-to-key registry file and the registry's lock
 // name.  Either all four are set or none is.  mivo's path stands in only for
 // a registry without plovik's: a process that ran out of memory reading
-// plovik's must not settle on another IPC directory than its peers.  Nothing on disk is created
-// here: the directory and ".sharedipc" belong to the installation.
+// plovik's must not settle on another IPC directory than its peers.  Nothing
+// on disk is created here: the directory and ".sharedipc" belong to the
+// installation.
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/suptmisc.h>
 
