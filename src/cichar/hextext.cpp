@@ -102,7 +102,7 @@ int32_t BufToSSUTF8Str(SSUTF8Str* pSSUTF8Str, const void* pData, uint32_t dataLe
     if (!appendChecked(*pSSUTF8Str, line, kLineChars)) {
       // The lines that went in are taken out again: the string holds the
       // whole dump or none of it.
-      if (pSSUTF8Str->pStr != nullptr) {
+      if (pSSUTF8Str->pStr != nullptr && pSSUTF8Str->strLen > start) {
         pSSUTF8Str->strLen = start;
         pSSUTF8Str->pStr[start] = '\0';
       }
