@@ -303,7 +303,7 @@ ZKVQAT_API int32_t UTF8Strnicmp(const char* pUTF8Str1, const char* pUTF8Str2, ui
  * @param[in] baseOffset the offset shown for the first byte.
  * @retval SM_STATUS_SUCCESS appended (or nothing to append).
  * @retval SM_STATUS_UNSUCCESSFUL an append failed (the record is not
- *   allocated).
+ *   allocated, or it could not grow); the string is left as it was.
  */
 ZKVQAT_API int32_t BufToSSUTF8Str(SSUTF8Str* pSSUTF8Str, const void* pData, uint32_t dataLen,
                                   uint32_t baseOffset);

@@ -5,7 +5,8 @@
 // 12, printable column, space, CR LF) and appended whole, so a short last
 // line keeps the full width.  Builders that collect text in a sized string
 // check strLen after each append: a block that could not grow would
-// otherwise give a cut text reported as success.
+// otherwise give a cut text reported as success.  A dump that fails leaves
+// the caller's string as it found it.
 //
 // The readers never write past the block they allocate: values beyond it
 // are dropped.  UTF8HexListToBinary splits with strtok_r, which keeps its
@@ -93,11 +94,20 @@ int32_t BufToSSUTF8Str(SSUTF8Str* pSSUTF8Str, const void* pData, uint32_t dataLe
   if (pData == nullptr || dataLen == 0) return kSuccess;
   if (pSSUTF8Str == nullptr) return kUnsuccessful;
   const auto* bytes = static_cast<const unsigned char*>(pData);
+  const uint32_t start = pSSUTF8Str->strLen;
   char line[kLineChars];
   for (uint32_t off = 0; off < dataLen;) {
     const uint32_t count = dataLen - off < kLineBytes ? dataLen - off : kLineBytes;
     formatDumpLine(line, bytes + off, count, baseOffset + off);
-    if (!appendChecked(*pSSUTF8Str, line, kLineChars)) return kUnsuccessful;
+    if (!appendChecked(*pSSUTF8Str, line, kLineChars)) {
+      // The lines that went in are taken out again: the string holds the
+      // whole dump or none of it.
+      if (pSSUTF8Str->pStr != nullptr && pSSUTF8Str->strLen > start) {
+        pSSUTF8Str->strLen = start;
+        pSSUTF8Str->pStr[start] = '\0';
+      }
+      return kUnsuccessful;
+    }
     off += count;
   }
   return kSuccess;

@@ -378,8 +378,9 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  * lock, with the header of a new file and the notice of a backup made for
  * it, so it is whole in the file or absent.  A piece that cannot be
  * produced (the host name while network identity is not attached or of 64
- * bytes or more, the date, the number, the dump) is left empty: the record
- * is written with the rest and the call answers -1.  A log that would
+ * bytes or more, the date, the number) is left empty: the record is
+ * written with the rest and the call answers -1.  When memory runs out for
+ * the record, its dump or the notice of a backup, nothing is written.  A log that would
  * reach maxSize with the record's expected size, (source units +
  * description units + dataLen / 16 * 83) * 2 + 2214 bytes, is moved to its
  * backup first.
@@ -398,8 +399,8 @@ ZKVQAT_API extern const char xmlLogEndTag[];
  *   label; nothing is written.
  * @retval SM_STATUS_UNSUCCESSFUL a category outside 1 to 6 (nothing
  *   written), a directory or file that cannot be made or opened, no memory
- *   for the record, or a piece that could not be produced (the record is
- *   written).
+ *   for the record, its dump or the notice of a backup (nothing written),
+ *   or a piece that could not be produced (the record is written).
  * @retval SM_STATUS_NO_MEMORY the file lock (or a long directory's name)
  *   cannot be made.
  * @retval SM_STATUS_LOCK_FAILED the file lock cannot be taken.

@@ -88,6 +88,11 @@ void LetGoOfKeptLocks() noexcept {
   }
 }
 
+int32_t DeleteLockedLog(const char* path) noexcept {
+  chmod(path, kLogFileMode);
+  return unlink(path) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
+}
+
 int32_t MoveLogToBackup(const char* path) noexcept {
   char backup[kPathRoom];
   const int32_t status = BackupNameOf(path, backup);
@@ -131,7 +136,8 @@ int32_t OpenOnce(const char* path, int flags, int* pFd, struct stat* pStat,
 }  // namespace
 
 int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
-                bool* pBackedUp, bool* pCreated, struct stat* pStat) noexcept {
+                bool* pBackedUp, bool* pCreated, struct stat* pStat, BeforeBackup before,
+                void* context) noexcept {
   *pBackedUp = false;
   const int32_t status = OpenOnce(path, flags, pFd, pStat, pCreated);
   // An empty log is not moved: a new file has no size to test before.
@@ -140,6 +146,7 @@ int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize,
     return status;
   close(*pFd);
   *pFd = -1;
+  if (before != nullptr && !before(context)) return SM_STATUS_NO_MEMORY;
   *pBackedUp = MoveLogToBackup(path) == SM_STATUS_SUCCESS;
   const int32_t reopened = OpenOnce(path, flags, pFd, pStat, pCreated);
   if (reopened != SM_STATUS_SUCCESS && *pBackedUp) {
@@ -245,8 +252,7 @@ int32_t DeleteLogFile(const char* pPathFileName) {
   if (pPathFileName == nullptr) return SM_STATUS_BAD_ARGUMENT;
   zkvqat::FileLockGuard lock(pPathFileName);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
-  chmod(pPathFileName, zkvqat::evtlog::kLogFileMode);
-  return unlink(pPathFileName) == 0 ? SM_STATUS_SUCCESS : SM_STATUS_UNSUCCESSFUL;
+  return zkvqat::evtlog::DeleteLockedLog(pPathFileName);
 }
 
 int32_t BackupLogFile(const char* pPathFileName) {
@@ -348,8 +354,10 @@ int32_t OSFileLogMaxSizeRBTAttach(void) {
         RedBlackTreeAttach(&pEventFileLogSizeRBTree);
         return 0;
       });
-      bGOSFileLogMaxSizeRBTInitStatus = 1;
     }
+    // Set either way: after a detach the flag still holds the earlier
+    // attach's 1, which a failed creation must not report.
+    bGOSFileLogMaxSizeRBTInitStatus = pEventFileLogSizeRBTLock != nullptr ? 1 : 0;
   }
   return bGOSFileLogMaxSizeRBTInitStatus;
 }

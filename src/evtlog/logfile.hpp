@@ -48,16 +48,28 @@ void KeepFileLock(const char* path) noexcept;
 // Lets go of every file lock KeepFileLock kept.
 void LetGoOfKeptLocks() noexcept;
 
+// What a writer makes ready before its log is moved to the backup (the
+// notice that opens the new file), called with the context just before the
+// move; false, when memory ran out, leaves the log where it is.
+using BeforeBackup = bool (*)(void* context) noexcept;
+
 // With the log's file lock held: opens (creating it, and its directory,
 // when missing) the log at path with the open flags into *pFd, gives its
 // file the mode kLogFileMode and fills *pStat.  A log that would reach
 // maxSize with addSize bytes more is first moved to its backup (*pBackedUp
-// then true) and a new one opened; when that cannot be opened, the backup
-// goes back in place of the log.  *pCreated tells that the file opened was
-// made by this call.  0; the log directory's failure; -1 when the file
-// cannot be opened.
+// then true) and a new one opened, after before(context) made ready what
+// the new file needs; when the new one cannot be opened, the backup goes
+// back in place of the log.  *pCreated tells that the file opened was made
+// by this call.  0; the log directory's failure; -1 when the file cannot be
+// opened; SM_STATUS_NO_MEMORY when before failed (nothing open, the log not
+// moved).
 int32_t OpenLog(const char* path, int flags, uint32_t maxSize, uint64_t addSize, int* pFd,
-                bool* pBackedUp, bool* pCreated, struct stat* pStat) noexcept;
+                bool* pBackedUp, bool* pCreated, struct stat* pStat, BeforeBackup before = nullptr,
+                void* context = nullptr) noexcept;
+
+// With the log's file lock held: deletes the log at path (giving it the mode
+// kLogFileMode first, so that a read-only log goes too).  0, or -1.
+int32_t DeleteLockedLog(const char* path) noexcept;
 
 // With the log's file lock held, for the length of an append: a log that
 // OpenLog made is removed again unless the append succeeded (kept()), so

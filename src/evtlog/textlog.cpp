@@ -6,8 +6,10 @@
 // in the file or not there: no reader sees half of one, a writer that is
 // killed can cut only its own record, and a write that falls short is cut
 // back off the file.  A piece that cannot be produced (the host name while
-// network identity is not attached, a date, a number, the dump) is left
-// empty, the rest of the record is written, and the call answers -1.
+// network identity is not attached, a date, a number) is left empty, the
+// rest of the record is written, and the call answers -1.  Memory running
+// out, for the record or its dump, writes nothing: -1 with the log as it
+// was.
 //
 // The size test that decides a backup is made under the same lock as the
 // append, so of several writers that find the log full only the first moves
@@ -176,7 +178,8 @@ int32_t ComposeRecord(UnitText& out, const TextEvent& event, const time_t* when)
   out.append(kCRLF, 2);
   label(uniData_en_US, static_cast<uint32_t>(ucs2Length(uniData_en_US)), false);
   out.append(kCRLF, 2);
-  note(PutDump(out, event.data, event.dataLength));
+  // The dump can only fail for want of memory.
+  if (PutDump(out, event.data, event.dataLength) != SM_STATUS_SUCCESS) out.fail();
   out.append(kCRLF, 2);
   return status;
 }
@@ -208,16 +211,22 @@ int32_t PrepareTextEvent(TextEvent& event, TextEventTexts& texts, const char* so
 
 namespace {
 
+// Units to write.
+struct Units {
+  const uint16_t* data;
+  std::size_t length;
+};
+
 // Writes the pieces with one call; a write that falls short is cut back off
 // the file, which had size bytes before.
-int32_t WriteWhole(int fd, off_t size, const UnitText* const* pieces, int count) noexcept {
+int32_t WriteWhole(int fd, off_t size, const Units* pieces, int count) noexcept {
   iovec iov[3];
   std::size_t total = 0;
   int used = 0;
   for (int i = 0; i < count; ++i) {
-    if (pieces[i] == nullptr || pieces[i]->length() == 0) continue;
-    iov[used].iov_base = const_cast<uint16_t*>(pieces[i]->data());
-    iov[used].iov_len = pieces[i]->length() * sizeof(uint16_t);
+    if (pieces[i].length == 0) continue;
+    iov[used].iov_base = const_cast<uint16_t*>(pieces[i].data);
+    iov[used].iov_len = pieces[i].length * sizeof(uint16_t);
     total += iov[used].iov_len;
     ++used;
   }
@@ -227,9 +236,33 @@ int32_t WriteWhole(int fd, off_t size, const UnitText* const* pieces, int count)
   return SM_STATUS_FILE_WRITE_FAILED;
 }
 
+// The notice of a backup, made before the log is moved (OpenLog's
+// BeforeBackup): once the log is gone, nothing may run out of memory.
+struct BackupNotice {
+  const TextEvent* event;
+  const time_t* when;
+  UnitText text;
+
+  static bool Compose(void* context) noexcept {
+    auto* notice = static_cast<BackupNotice*>(context);
+    TextEvent backup = *notice->event;
+    backup.eventType = SM_EVENT_TYPE_INFORMATION;
+    backup.typeLabel = uniTypeInformation_en_US;
+    backup.category = GetCategoryUTF8StrFromCatID(1);
+    backup.eventID = 1;
+    backup.description = uniLogBackupCreated_en_US;
+    backup.descriptionUnits = static_cast<uint32_t>(ucs2Length(uniLogBackupCreated_en_US));
+    backup.data = nullptr;
+    backup.dataLength = 0;
+    (void)ComposeRecord(notice->text, backup, notice->when);
+    return !notice->text.failed();
+  }
+};
+
 }  // namespace
 
-int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize) noexcept {
+int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize,
+                        bool replace) noexcept {
   const uint64_t expected =
       (uint64_t{event.sourceUnits} + event.descriptionUnits + event.dataLength / 16 * 83) * 2 +
       2214;
@@ -241,33 +274,23 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   KeepFileLock(path);
   FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
+  if (replace && DeleteLockedLog(path) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   int fd = -1;
   bool backedUp = false;
   bool created = false;
   struct stat st;
-  if (const int32_t status =
-          OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp, &created, &st);
+  BackupNotice notice{&event, &now, {}};
+  if (const int32_t status = OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp,
+                                     &created, &st, BackupNotice::Compose, &notice);
       status != SM_STATUS_SUCCESS)
-    return status;
+    return status == SM_STATUS_NO_MEMORY ? SM_STATUS_UNSUCCESSFUL : status;
   const Descriptor file(fd);
   NewLogGuard newLog(path, created, backedUp);
-  UnitText header, notice;
-  if (st.st_size <= 255) header.append(uniTXTFileHdr, 128);
-  if (backedUp) {
-    // The notice of the backup opens the new file, in the same write.
-    TextEvent backup = event;
-    backup.eventType = SM_EVENT_TYPE_INFORMATION;
-    backup.typeLabel = uniTypeInformation_en_US;
-    backup.category = GetCategoryUTF8StrFromCatID(1);
-    backup.eventID = 1;
-    backup.description = uniLogBackupCreated_en_US;
-    backup.descriptionUnits = static_cast<uint32_t>(ucs2Length(uniLogBackupCreated_en_US));
-    backup.data = nullptr;
-    backup.dataLength = 0;
-    (void)ComposeRecord(notice, backup, &now);
-  }
-  if (header.failed() || notice.failed()) return SM_STATUS_UNSUCCESSFUL;
-  const UnitText* const all[] = {&header, &notice, &record};
+  // The header of a new file and the notice of the backup made for this
+  // record go in the same write.
+  const Units all[] = {{uniTXTFileHdr, st.st_size <= 255 ? 128u : 0u},
+                       {notice.text.data(), backedUp ? notice.text.length() : 0},
+                       {record.data(), record.length()}};
   const int32_t status = newLog.kept(WriteWhole(fd, st.st_size, all, 3));
   return status == SM_STATUS_SUCCESS ? pieces : status;
 }
@@ -344,9 +367,8 @@ int32_t ClearUNITXTLog(const char* pPathFileName, uint16_t categoryID, const cha
                                               SM_EVENT_TYPE_INFORMATION, categoryID);
       status != SM_STATUS_SUCCESS)
     return status;
-  if (const int32_t status = DeleteLogFile(pPathFileName); status != SM_STATUS_SUCCESS)
-    return status;
-  return AppendTextEvent(pPathFileName, event, kNoticeMaxSize);
+  // The log goes only once its first record is made.
+  return AppendTextEvent(pPathFileName, event, kNoticeMaxSize, true);
 }
 
 int32_t UniAppendHdr(FILE* fp) {

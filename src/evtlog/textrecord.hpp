@@ -17,6 +17,8 @@ class UnitText {
   void append(const uint16_t* units, std::size_t count) noexcept;
   // Appends bytes of ASCII text, one unit each.
   void appendAscii(const char* text, std::size_t count) noexcept;
+  // Marks the text failed, as memory running out does.
+  void fail() noexcept { failed_ = true; }
 
   const uint16_t* data() const noexcept { return units_.get(); }
   std::size_t length() const noexcept { return length_; }
@@ -56,7 +58,7 @@ int32_t PrepareTextEvent(TextEvent& event, TextEventTexts& texts, const char* so
                          const char* description, uint16_t eventType, uint16_t categoryID) noexcept;
 
 // Appends the record's lines to out; 0, or -1 when a piece could not be
-// produced (it is left empty).
+// produced (it is left empty).  A dump that runs out of memory fails out.
 int32_t ComposeRecord(UnitText& out, const TextEvent& event, const time_t* when) noexcept;
 
 // The pieces of a record that can fail: the event ID's decimal text, the
@@ -67,7 +69,10 @@ int32_t PutHostName(UnitText& out) noexcept;
 int32_t PutDump(UnitText& out, const void* data, uint32_t length) noexcept;
 
 // Appends one prepared event to the text log at path, under its file lock,
-// moving a full log to its backup first.
-int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize) noexcept;
+// moving a full log to its backup first.  With replace the log is deleted
+// first, in the same hold of the lock and only once the record is made
+// (-1 when there is no log to delete).
+int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSize,
+                        bool replace = false) noexcept;
 
 }  // namespace zkvqat::evtlog

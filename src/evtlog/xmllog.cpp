@@ -128,12 +128,8 @@ int32_t BuildElement(XGBuf* buf, const XmlEvent& event, time_t now, const char* 
     step(XGBufCatNode(buf, "Data", nullptr, event.data, event.dataLength, XLT_TYPE_BINARY,
                       &hexList));
   if (status == SM_STATUS_SUCCESS) step(XGBufCatEndNode(buf, "LogEntry"));
-  if (status != SM_STATUS_SUCCESS) return status;
-  // The buffer's appends stop growing the text when memory runs out.
-  const std::string_view text(buf->pStr, buf->strLen);
-  if (text.size() < kEntryEnd.size() || Part(text, text.size() - kEntryEnd.size()) != kEntryEnd)
-    return SM_STATUS_NO_MEMORY;
-  return SM_STATUS_SUCCESS;
+  // Every append of the buffer reports memory running out.
+  return status;
 }
 
 // Owns an XML buffer.
@@ -191,13 +187,18 @@ bool IsCutTail(std::string_view tail) noexcept {
   return Part(rest, 0, over.size()) == Part(over, 0, rest.size());
 }
 
+// FindCutPoint's answer when the file could not be looked at for want of
+// memory (which says nothing about the file).
+constexpr off_t kNoMemoryToLook = -2;
+
 // Where an append writes into a file without its closing tag: the end of
 // its last whole entry when the file was cut by an interrupted append, 0
 // when it holds only the cut start of a document, -1 when it is not an
-// event log.
+// event log, kNoMemoryToLook.
 off_t FindCutPoint(int fd, off_t size) noexcept {
   auto content = HeapPtr<char>::allocate(static_cast<std::size_t>(size));
-  if (!content || !ReadAt(fd, content.get(), static_cast<std::size_t>(size), 0)) return -1;
+  if (!content) return kNoMemoryToLook;
+  if (!ReadAt(fd, content.get(), static_cast<std::size_t>(size), 0)) return -1;
   const std::string_view file(content.get(), static_cast<std::size_t>(size));
   const std::string_view expected[] = {kHeader, kBegin};
   std::size_t at = 0;
@@ -236,7 +237,34 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
   return SM_STATUS_FILE_WRITE_FAILED;
 }
 
-int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize) noexcept {
+// The notice of a backup, built before the log is moved (OpenLog's
+// BeforeBackup): once the log is gone, nothing may run out of memory.
+struct BackupNotice {
+  const XmlEvent* event;
+  time_t now;
+  const char* host;
+  XGBufDeleter element{nullptr};
+
+  static bool Build(void* context) noexcept {
+    auto* notice = static_cast<BackupNotice*>(context);
+    XmlEvent backup = *notice->event;
+    backup.eventType = SM_EVENT_TYPE_INFORMATION;
+    backup.category = GetCategoryUTF8StrFromCatID(1);
+    backup.eventID = 1;
+    backup.description = utf8LogBackupCreated_en_US;
+    backup.data = nullptr;
+    backup.dataLength = 0;
+    notice->element.buf = XGBufAlloc(kElementRoom, 0);
+    return notice->element.buf != nullptr && BuildElement(notice->element.buf, backup, notice->now,
+                                                          notice->host) == SM_STATUS_SUCCESS;
+  }
+};
+
+// Appends the event to the XML log at path; with replace the log is deleted
+// first, in the same hold of the lock and only once the element is built
+// (-1 when there is no log to delete).
+int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize,
+                       bool replace = false) noexcept {
   char host[kHostNameRoom];
   uint32_t hostSize = kHostNameRoom;
   XGBufDeleter element{XGBufAlloc(kElementRoom, 0)};
@@ -252,12 +280,14 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   KeepFileLock(path);
   zkvqat::FileLockGuard lock(path);
   if (const int32_t status = lock.take(1); status != SM_STATUS_SUCCESS) return status;
+  if (replace && DeleteLockedLog(path) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   int fd = -1;
   bool backedUp = false;
   bool created = false;
   struct stat st;
-  if (const int32_t status =
-          OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp, &created, &st);
+  BackupNotice notice{&event, now, host};
+  if (const int32_t status = OpenLog(path, O_RDWR, maxSize, element.buf->strLen, &fd, &backedUp,
+                                     &created, &st, BackupNotice::Build, &notice);
       status != SM_STATUS_SUCCESS)
     return status;
   const zkvqat::Descriptor file(fd);
@@ -266,25 +296,13 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   // show; every read would otherwise write the inode again.  Only the file's
   // owner may ask for that, so for others this changes nothing.
   (void)fcntl(fd, F_SETFL, O_NOATIME);
-  XGBufDeleter notice{nullptr};
-  if (backedUp) {
-    XmlEvent backup = event;
-    backup.eventType = SM_EVENT_TYPE_INFORMATION;
-    backup.category = GetCategoryUTF8StrFromCatID(1);
-    backup.eventID = 1;
-    backup.description = utf8LogBackupCreated_en_US;
-    backup.data = nullptr;
-    backup.dataLength = 0;
-    notice.buf = XGBufAlloc(kElementRoom, 0);
-    if (notice.buf == nullptr || BuildElement(notice.buf, backup, now, host) != SM_STATUS_SUCCESS)
-      return SM_STATUS_UNSUCCESSFUL;
-  }
   off_t at = 0;
   bool fresh = st.st_size <= kEmptyLogSize;
   if (!fresh) {
     at = FindClosingTag(fd, st.st_size);
     if (at < 0) {
       at = FindCutPoint(fd, st.st_size);
+      if (at == kNoMemoryToLook) return SM_STATUS_NO_MEMORY;
       if (at < 0) return SM_STATUS_BAD_OBJECT;
       if (ftruncate(fd, at) != 0) return SM_STATUS_FILE_WRITE_FAILED;
       fresh = at == 0;
@@ -296,7 +314,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
     pieces[count++] = kHeader;
     pieces[count++] = kBegin;
   }
-  if (notice.buf != nullptr) pieces[count++] = {notice.buf->pStr, notice.buf->strLen};
+  if (backedUp) pieces[count++] = {notice.element.buf->pStr, notice.element.buf->strLen};
   pieces[count++] = {element.buf->pStr, element.buf->strLen};
   pieces[count++] = kEnd;
   return newLog.kept(WriteAt(fd, pieces, count, at, fresh));
@@ -345,9 +363,8 @@ int32_t ClearXMLLog(const char* pPathFileName, uint16_t categoryID, const char* 
       status != SM_STATUS_SUCCESS)
     return status;
   if (event.category == nullptr) return SM_STATUS_UNSUCCESSFUL;
-  if (const int32_t status = DeleteLogFile(pPathFileName); status != SM_STATUS_SUCCESS)
-    return status;
-  return AppendXmlEvent(pPathFileName, event, kNoticeMaxSize);
+  // The log goes only once its first element is built.
+  return AppendXmlEvent(pPathFileName, event, kNoticeMaxSize, true);
 }
 
 int32_t ForceXMLLogExists(const char* pPathFileName, uint16_t categoryID, const char* pUserInfo,

@@ -16,19 +16,26 @@ namespace zkvqat {
 // The counted append of n (> 0) bytes: copied in place while they fit the
 // block, which is all the sized-string append does then; otherwise that
 // append grows the block by its rule.  Documents are made of many pieces of
-// a few bytes, for which the call would cost more than the copy.
-inline void appendBytes(SSUTF8Str& s, const char* p, uint32_t n) noexcept {
-  if (s.pStr != nullptr && p != nullptr && uint64_t{s.strLen} + n < s.bufSize) {
+// a few bytes, for which the call would cost more than the copy.  False
+// when the block could not grow (the sized-string append keeps that quiet);
+// an append to a record without a block does nothing, as the sized-string
+// append does, and is not counted as a failure.
+inline bool appendBytes(SSUTF8Str& s, const char* p, uint32_t n) noexcept {
+  if (s.pStr == nullptr || p == nullptr) return true;
+  if (uint64_t{s.strLen} + n < s.bufSize) {
     std::memcpy(s.pStr + s.strLen, p, n);
     s.strLen += n;
     s.pStr[s.strLen] = '\0';
-    return;
+    return true;
   }
+  const uint32_t before = s.strLen;
   SSUTF8StrNCatUTF8Str(&s, p, n);
+  return s.strLen == uint64_t{before} + n;
 }
 
-// Appends the n bytes at text to out, escaped once.
-void escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
+// Appends the n bytes at text to out, escaped once.  False when out could
+// not grow: it then holds only the first part of the escaped text.
+bool escapeInto(SSUTF8Str& out, const char* text, std::size_t n) noexcept;
 
 // Escapes the n bytes at text `level` (1 or more, above 16 taken as 16) times,
 // the first pass into a sized string of `capacity` bytes and each further

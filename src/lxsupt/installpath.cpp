@@ -9,7 +9,9 @@
 // previous lookup reported: a failed lookup overwrites *pSize with the size
 // it needed, and a later candidate must not be copied into a buffer assumed
 // to be that large.  The buffer is written only by a lookup that succeeds, so
-// a failed call leaves it untouched.
+// a failed call leaves it untouched.  The fallbacks stand in for keys that
+// are not there; memory running out ends the lookup instead (another key's
+// directory would be a wrong answer).
 #include <zkvqat/lxsupt.h>
 
 #include <zkvqat/suptmisc.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 
 #include "internal/heap.hpp"
+#include "internal/registry.hpp"
 
 namespace {
 
@@ -47,6 +50,25 @@ const char* pathTypeSuffix(uint32_t pathType) {
   return nullptr;
 }
 
+// OSInitInstallPathByKeyName, but SM_STATUS_NO_MEMORY when memory runs out.
+int32_t keyPath(const char* pKeyName, char* pPath, uint32_t* pSize) {
+  zkvqat::HeapPtr<char> value;
+  switch (zkvqat::ConfigValue(kRegistryFile, pKeyName, value)) {
+    case zkvqat::ConfigLookup::kFound:
+      break;
+    case zkvqat::ConfigLookup::kMissing:
+      return SM_STATUS_NOT_FOUND;
+    default:
+      return SM_STATUS_NO_MEMORY;
+  }
+  const size_t need = std::strlen(value.get()) + 1;
+  const uint32_t capacity = *pSize;
+  *pSize = static_cast<uint32_t>(need);
+  if (capacity < need) return SM_STATUS_BUFFER_TOO_SMALL;
+  std::memcpy(pPath, value.get(), need);
+  return SM_STATUS_SUCCESS;
+}
+
 // Looks up "<name>.<suffix>" with the caller's capacity.
 int32_t lookUp(const char* name, const char* suffix, char* pPath, uint32_t capacity,
                uint32_t* pSize) {
@@ -54,7 +76,7 @@ int32_t lookUp(const char* name, const char* suffix, char* pPath, uint32_t capac
   std::array<char, 64> key;
   (void)std::snprintf(key.data(), key.size(), "%s.%s", name, suffix);
   *pSize = capacity;
-  return OSInitInstallPathByKeyName(key.data(), pPath, pSize);
+  return keyPath(key.data(), pPath, pSize);
 }
 
 }  // namespace
@@ -63,16 +85,8 @@ extern "C" {
 
 int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath, uint32_t* pSize) {
   if (pPath == nullptr || pSize == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  const zkvqat::HeapPtr<char> value(
-      SUPTMiscIPCGetConfigUTF8Value(kRegistryFile, pKeyName, nullptr));
-  if (!value) return SM_STATUS_NOT_FOUND;
-
-  const size_t need = std::strlen(value.get()) + 1;
-  const uint32_t capacity = *pSize;
-  *pSize = static_cast<uint32_t>(need);
-  if (capacity < need) return SM_STATUS_BUFFER_TOO_SMALL;
-  std::memcpy(pPath, value.get(), need);
-  return SM_STATUS_SUCCESS;
+  const int32_t status = keyPath(pKeyName, pPath, pSize);
+  return status == SM_STATUS_NO_MEMORY ? SM_STATUS_NOT_FOUND : status;
 }
 
 int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType, char* pPath,
@@ -85,11 +99,12 @@ int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType, char* pPa
   const uint32_t capacity = *pSize;
   int32_t status = lookUp(name, suffix, pPath, capacity, pSize);
 
-  if (status != SM_STATUS_SUCCESS && productID == kSuiteProductID) {
+  if (status != SM_STATUS_SUCCESS && status != SM_STATUS_NO_MEMORY &&
+      productID == kSuiteProductID) {
     status = lookUp(name, "installpath", pPath, capacity, pSize);
     // The suite's directory is the parent of these products' install paths.
     for (const char* product : {"Velocore", "Halvorsk"}) {
-      if (status == SM_STATUS_SUCCESS) break;
+      if (status == SM_STATUS_SUCCESS || status == SM_STATUS_NO_MEMORY) break;
       status = lookUp(product, "installpath", pPath, capacity, pSize);
       if (status == SM_STATUS_SUCCESS) {
         SUPTMiscRemoveTrailingPathSeparator(pPath, pSize);

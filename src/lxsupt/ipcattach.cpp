@@ -3,8 +3,11 @@
 // Attach reads the variable-data path from the registry file and builds four
 // names, each allocated to its exact length: the IPC directory, the shared
 // record-lock file, the name-to-key registry file and the registry's lock
-// name.  Either all four are set or none is.  Nothing on disk is created here:
-// the directory and ".sharedipc" belong to the installation.
+// name.  Either all four are set or none is.  mivo's path stands in only for
+// a registry without plovik's: a process that ran out of memory reading
+// plovik's must not settle on another IPC directory than its peers.  Nothing
+// on disk is created here: the directory and ".sharedipc" belong to the
+// installation.
 #include <zkvqat/lxsupt.h>
 #include <zkvqat/suptmisc.h>
 
@@ -13,6 +16,7 @@
 
 #include "internal/heap.hpp"
 #include "internal/ipc.hpp"
+#include "internal/registry.hpp"
 
 char* p_gIPCPathName = nullptr;
 char* p_gIPCINIPathFileName = nullptr;
@@ -48,11 +52,11 @@ void FreeAndClear(char*& name) {
 extern "C" {
 
 int32_t SUPTIPCAttach(void) {
-  zkvqat::HeapPtr<char> varData(
-      SUPTMiscIPCGetConfigUTF8Value(kRegistryFile, "plovik.vardatapath", nullptr));
-  if (!varData)
-    varData.reset(SUPTMiscIPCGetConfigUTF8Value(kRegistryFile, "mivo.vardatapath", nullptr));
-  if (!varData) return 0;
+  zkvqat::HeapPtr<char> varData;
+  zkvqat::ConfigLookup found = zkvqat::ConfigValue(kRegistryFile, "plovik.vardatapath", varData);
+  if (found == zkvqat::ConfigLookup::kMissing)
+    found = zkvqat::ConfigValue(kRegistryFile, "mivo.vardatapath", varData);
+  if (found != zkvqat::ConfigLookup::kFound) return 0;
 
   // Each name builds on the one before, so a failure unwinds in reverse.
   p_gIPCPathName = JoinExact("%s/%s", varData.get(), ".ipc");

@@ -19,11 +19,12 @@
 //
 // A new name gets one more than the highest key found in either section.
 // The string section is written first, so a writer stopped between the two
-// writes (or whose second write failed) leaves a key only there; an earlier
-// version of the library left such registries too.  Counting the string
-// section's keys as well keeps such a key from going to a second name.  A
-// key whose string line could not be written is not handed out, as nothing
-// would keep it from the next name.
+// writes leaves a key only there; an earlier version of the library left
+// such registries too.  Counting the string section's keys as well keeps
+// such a key from going to a second name.  A key whose string line could
+// not be written is not handed out, as nothing would keep it from the next
+// name; nor is one whose numeric line could not be written: its string line
+// is taken out again, so that a failed call leaves the registry as it was.
 
 #include <zkvqat/lxconv.h>
 #include <zkvqat/lxsupt.h>
@@ -186,6 +187,15 @@ int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
                               sizeof noKey, path, 1);
 }
 
+// Whether the registry's answer to a lookup says it does not hold the name:
+// no registry file, no string section, no such key.  Any other failure
+// (memory running out, a read error) could hide the key the name has, and
+// a second key would part the name's users.
+bool HoldsNoKeyFor(int32_t lookup, const char* path) {
+  if (lookup == SM_STATUS_FILE_OPEN_FAILED) return access(path, F_OK) != 0 && errno == ENOENT;
+  return lookup == SM_STATUS_END_OF_FILE || lookup == SM_STATUS_KEY_NOT_FOUND;
+}
+
 // The key for a name the registry does not hold yet, or 0.
 uint32_t NextKey(int32_t lookup, const char* path) {
   // No registry yet: the first key.  A registry that is there but could not
@@ -213,19 +223,28 @@ int32_t GetUniqueKeyFromStr(const char* pName) {
   uint32_t key = 0;
   const int32_t lookup = ReadKey(pName, path, key);
   if (lookup == SM_STATUS_SUCCESS) return static_cast<int32_t>(key);
+  if (!HoldsNoKeyFor(lookup, path)) return 0;
 
   key = NextKey(lookup, path);
   if (key == 0) return 0;
   if (WriteINIPathFileValue(kNameSection, pName, INI_VALUE_TYPE_U32, &key, sizeof key, path, 1) !=
       SM_STATUS_SUCCESS)
     return 0;
-  // The string line alone keeps the key from every later name, so a failure
-  // here still leaves the key recorded.
   char keyText[kKeyTextSize];
   uint32_t textSize = sizeof keyText;
-  if (XLTTypeValueToUTF8(&key, sizeof key, keyText, &textSize, XLT_TYPE_U32) == SM_STATUS_SUCCESS)
-    WriteINIPathFileValue(kKeySection, keyText, INI_VALUE_TYPE_ASTRING, pName,
-                          static_cast<uint32_t>(std::strlen(pName)) + 1, path, 1);
+  if (XLTTypeValueToUTF8(&key, sizeof key, keyText, &textSize, XLT_TYPE_U32) != SM_STATUS_SUCCESS ||
+      WriteINIPathFileValue(kKeySection, keyText, INI_VALUE_TYPE_ASTRING, pName,
+                            static_cast<uint32_t>(std::strlen(pName)) + 1, path,
+                            1) != SM_STATUS_SUCCESS) {
+    // A registry this call began goes as a whole.  Should the string line
+    // stay after all, it keeps the key from every later name, and the next
+    // lookup of this name finds it.
+    if (lookup == SM_STATUS_FILE_OPEN_FAILED)
+      DelFile(path);
+    else
+      WriteINIPathFileValue(kNameSection, pName, INI_VALUE_TYPE_U32, nullptr, 0, path, 1);
+    return 0;
+  }
   return static_cast<int32_t>(key);
 }
 

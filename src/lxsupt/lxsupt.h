@@ -324,6 +324,8 @@ ZKVQAT_API int32_t OSInitInstallPathByKeyName(const char* pKeyName, char* pPath,
  *   product or another path type.
  * @retval SM_STATUS_NOT_FOUND no candidate key is defined, or the file
  *   cannot be read.
+ * @retval SM_STATUS_NO_MEMORY memory ran out; no further candidate is
+ *   tried.
  */
 ZKVQAT_API int32_t OSInitProductInstallPath(int32_t productID, uint32_t pathType, char* pPath,
                                             uint32_t* pSize);

@@ -29,11 +29,6 @@ constexpr size_t kBackupNormalMax = 252;
 // A temporary name holds at most 19 characters and its terminator.
 constexpr uint32_t kTmpNameSize = 20;
 
-// Flushes the directory of path (a copy, since the path is not ours to cut).
-void FlushDirectoryOf(const char* path) {
-  if (const auto dir = zkvqat::CopyDirectoryOf(path)) zkvqat::FlushDirectory(dir.get());
-}
-
 bool SameDirectory(const char* a, const char* b) {
   return zkvqat::DirectoryPartOf(a) == zkvqat::DirectoryPartOf(b);
 }
@@ -127,6 +122,12 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
     return SM_STATUS_UNSUCCESSFUL;
   zkvqat::HeapPtr<char> backup(GetBackupPathFileName(pTargetPathFileName));
   if (!backup) return SM_STATUS_NO_MEMORY;
+  // The directories to flush are named (copies: the paths are not ours to
+  // cut) before anything changes, so that memory running out cannot let a
+  // replacement be reported done without its renames on stable storage.
+  const auto targetDir = zkvqat::CopyDirectoryOf(pTargetPathFileName);
+  const auto backupDir = zkvqat::CopyDirectoryOf(backup.get());
+  if (!targetDir || !backupDir) return SM_STATUS_NO_MEMORY;
 
   // A target that is its own backup name (".bak" files): moving it aside
   // would make the final deletion remove the new contents.  One rename
@@ -135,7 +136,7 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
     if (access(pTargetPathFileName, F_OK) != 0) return SM_STATUS_UNSUCCESSFUL;
     if (rename(pReplacementPathFileName, pTargetPathFileName) != 0) return SM_STATUS_ALREADY_EXISTS;
     chmod(pTargetPathFileName, kFileMode);
-    FlushDirectoryOf(pTargetPathFileName);
+    zkvqat::FlushDirectory(targetDir.get());
     return SM_STATUS_SUCCESS;
   }
 
@@ -145,12 +146,12 @@ int32_t ReplaceFile(const char* pTargetPathFileName, const char* pReplacementPat
   chmod(pTargetPathFileName, kFileMode);
   // The new contents reach the directory before the backup goes, so that
   // no moment of a power loss finds neither.
-  FlushDirectoryOf(pTargetPathFileName);
-  if (!SameDirectory(pTargetPathFileName, backup.get())) FlushDirectoryOf(backup.get());
+  zkvqat::FlushDirectory(targetDir.get());
+  if (!SameDirectory(pTargetPathFileName, backup.get())) zkvqat::FlushDirectory(backupDir.get());
   if (unlink(backup.get()) != 0) return SM_STATUS_FILE_DELETE_FAILED;
   // Without this a power loss could bring the backup back, and the next
   // access would roll back an update reported as done.
-  FlushDirectoryOf(backup.get());
+  zkvqat::FlushDirectory(backupDir.get());
   return SM_STATUS_SUCCESS;
 }
 

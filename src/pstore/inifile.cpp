@@ -11,7 +11,8 @@
 // backup (ReplaceFile).  The temporary file is created exclusively, never
 // reusing a name someone else placed there, and is flushed to stable storage
 // before it replaces the file.  A missing section is appended in place, in
-// one write, so an interrupted append leaves all of it or none.
+// one write, so an interrupted append leaves all of it or none; its text is
+// made before the file is opened.
 //
 // Files of up to kWholeFileMax bytes are read whole with plain reads and
 // scanned in memory: a read skips from one "[" to the next to find its
@@ -218,8 +219,16 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   if (pSection == nullptr || pPathFileName == nullptr) return SM_STATUS_BAD_ARGUMENT;
   // Nothing to append: a section is only ever added with a value in it.
   if (pValue == nullptr || pKey == nullptr) return SM_STATUS_BAD_DATA_SIZE;
-  uint32_t size = 0;
-  GetSizeOfFile(pPathFileName, &size);
+  // The text is made before the file is touched, with room for the empty
+  // line that separates it from the file's last section: memory running out
+  // leaves the file as it was (a missing file stays missing).
+  const int len = std::snprintf(nullptr, 0, "\n[%s]\n%s=%s\n", pSection, pKey, pValue);
+  if (len < 0) return SM_STATUS_UNSUCCESSFUL;
+  auto text = zkvqat::HeapPtr<char>::allocate(static_cast<size_t>(len) + 1);
+  if (!text) return SM_STATUS_UNSUCCESSFUL;
+  (void)std::snprintf(text.get(), static_cast<size_t>(len) + 1, "\n[%s]\n%s=%s\n", pSection, pKey,
+                      pValue);
+
   chmod(pPathFileName, kFileMode);
   // A write that falls short (a full disk) is cut back off the file, and a
   // file made by this call is removed again: the file stays as it was.
@@ -230,16 +239,13 @@ int32_t AppendValue(const char* pSection, const char* pKey, const char* pValue,
   const bool measured = fstat(fileno(fp.get()), &before) == 0;
   fchmod(fileno(fp.get()), kFileMode);
   (void)setvbuf(fp.get(), nullptr, _IONBF, 0);  // unbuffered needs no memory
-
-  const char* separator = size != 0 ? "\n" : "";
-  const int len = std::snprintf(nullptr, 0, "%s[%s]\n%s=%s\n", separator, pSection, pKey, pValue);
-  if (len < 0) return SM_STATUS_UNSUCCESSFUL;
-  auto text = zkvqat::HeapPtr<char>::allocate(static_cast<size_t>(len) + 1);
-  if (!text) return SM_STATUS_UNSUCCESSFUL;
-  (void)std::snprintf(text.get(), static_cast<size_t>(len) + 1, "%s[%s]\n%s=%s\n", separator,
-                      pSection, pKey, pValue);
-  const bool written =
-      std::fwrite(text.get(), 1, static_cast<size_t>(len), fp.get()) == static_cast<size_t>(len);
+  // Measured on the stream the text goes to, which allocates nothing: a
+  // measurement that could fail (a stream of its own) would take a file
+  // that is not empty for an empty one and leave out the empty line.
+  const bool empty = measured && before.st_size == 0;
+  const size_t skip = empty ? 1 : 0;
+  const size_t n = static_cast<size_t>(len) - skip;
+  const bool written = std::fwrite(text.get() + skip, 1, n, fp.get()) == n;
   if (!written) {
     if (!existed)
       unlink(pPathFileName);

@@ -7,9 +7,12 @@
 // piece is looked at as a line of its own.  The first line that defines the
 // key ends the scan.  Keys are compared exactly and whole, blanks before the
 // "=" included; the value keeps everything after the "=" except the blanks
-// around it and the line feed (a carriage return stays).
+// around it and the line feed (a carriage return stays).  A file that cannot
+// be opened holds no key, unless it was memory that ran out: that, like any
+// other allocation failing, is never answered with the default.
 #include <zkvqat/suptmisc.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 
 #include "internal/fileio.hpp"
 #include "internal/heap.hpp"
+#include "internal/registry.hpp"
 
 namespace {
 
@@ -54,20 +58,36 @@ bool valueOf(const char* line, std::string_view key, std::string_view& value) {
 
 }  // namespace
 
-extern "C" char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char* pKey,
-                                               const char* pDefault) {
-  auto line = zkvqat::HeapPtr<char>::allocate(kLineMax + 1);
-  if (!line) return nullptr;
+namespace zkvqat {
 
-  if (pFileName != nullptr && pKey != nullptr) {
-    const zkvqat::FileCloser file(std::fopen(pFileName, "re"));
-    if (file) {
-      const std::string_view key(pKey);
-      while (std::fgets(line.get(), kLineMax + 1, file.get()) != nullptr) {
-        std::string_view value;
-        if (valueOf(line.get(), key, value)) return copyOf(value);
-      }
+ConfigLookup ConfigValue(const char* file, const char* key, HeapPtr<char>& value) noexcept {
+  auto line = HeapPtr<char>::allocate(kLineMax + 1);
+  if (!line) return ConfigLookup::kNoMemory;
+  if (file == nullptr || key == nullptr) return ConfigLookup::kMissing;
+  const FileCloser stream(std::fopen(file, "re"));
+  if (!stream) return errno == ENOMEM ? ConfigLookup::kNoMemory : ConfigLookup::kMissing;
+  const std::string_view wanted(key);
+  while (std::fgets(line.get(), kLineMax + 1, stream.get()) != nullptr) {
+    std::string_view text;
+    if (valueOf(line.get(), wanted, text)) {
+      value.reset(copyOf(text));
+      return value ? ConfigLookup::kFound : ConfigLookup::kNoMemory;
     }
   }
-  return pDefault != nullptr ? copyOf(pDefault) : nullptr;
+  return ConfigLookup::kMissing;
+}
+
+}  // namespace zkvqat
+
+extern "C" char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char* pKey,
+                                               const char* pDefault) {
+  zkvqat::HeapPtr<char> value;
+  switch (zkvqat::ConfigValue(pFileName, pKey, value)) {
+    case zkvqat::ConfigLookup::kFound:
+      return value.release();
+    case zkvqat::ConfigLookup::kMissing:
+      return pDefault != nullptr ? copyOf(pDefault) : nullptr;
+    default:
+      return nullptr;
+  }
 }

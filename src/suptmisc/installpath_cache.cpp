@@ -66,16 +66,18 @@ void ReleaseEntries(InstallPathEntry* entries, uint32_t count) noexcept {
 }
 
 // The environment's override of the install path of the product named
-// pName: "<name>installpath" in lower case, else in upper case.
+// pName (a name of the product table): "<name>installpath" in lower case,
+// else in upper case.  The variable's name is made on the stack, so that
+// no failed allocation can make an override look absent.
 const char* InstallPathFromEnvironment(const char* pName) noexcept {
   static constexpr char kSuffix[] = "installpath";
+  std::array<char, 32> variable;
   const size_t nameLen = std::strlen(pName);
-  zkvqat::HeapPtr<char> variable = zkvqat::HeapPtr<char>::allocate(nameLen + sizeof kSuffix);
-  if (!variable) return nullptr;
-  std::memcpy(variable.get(), pName, nameLen);
-  std::memcpy(variable.get() + nameLen, kSuffix, sizeof kSuffix);
-  const char* value = std::getenv(strlwr(variable.get()));
-  if (value == nullptr) value = std::getenv(strupr(variable.get()));
+  if (nameLen + sizeof kSuffix > variable.size()) return nullptr;
+  std::memcpy(variable.data(), pName, nameLen);
+  std::memcpy(variable.data() + nameLen, kSuffix, sizeof kSuffix);
+  const char* value = std::getenv(strlwr(variable.data()));
+  if (value == nullptr) value = std::getenv(strupr(variable.data()));
   return value;
 }
 
@@ -93,12 +95,13 @@ bool Keep(const char* text, FoundPath& out) noexcept {
 
 // The directory of productID for pathType from the registry into *out,
 // which stays absent when the registry does not give it.  False when memory
-// runs out.
+// runs out (then the install path must not stand in for it).
 bool RegistryPath(int32_t productID, uint32_t pathType, FoundPath& out) noexcept {
   std::array<char, 256> buf;
   uint32_t size = buf.size();
-  if (OSInitProductInstallPath(productID, pathType, buf.data(), &size) != SM_STATUS_SUCCESS)
-    return true;
+  const int32_t status = OSInitProductInstallPath(productID, pathType, buf.data(), &size);
+  if (status == SM_STATUS_NO_MEMORY) return false;
+  if (status != SM_STATUS_SUCCESS) return true;
   return Keep(buf.data(), out);
 }
 

@@ -63,7 +63,7 @@ ZKVQAT_API int32_t SUPTMiscGetUTF8MD5KeyFromStr(const char* str, char* key, uint
  *   or a file that cannot be opened; may be null.
  * @return a copy of the value (or of the default) from malloc, released
  *   with free; null when the default applies and is null, or when memory
- *   runs out.
+ *   runs out (also for opening the file: the default does not apply then).
  */
 ZKVQAT_API char* SUPTMiscIPCGetConfigUTF8Value(const char* pFileName, const char* pKey,
                                                const char* pDefault);

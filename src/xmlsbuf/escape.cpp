@@ -5,9 +5,10 @@
 // stay, and every other byte (controls, DEL and each byte of a multibyte
 // character) becomes a numeric reference of eight characters.  Runs of bytes
 // that stay are appended in one piece.  Each pass builds a sized string that
-// starts at the capacity it was given and grows by the sized-string rule;
-// further passes escape the previous pass's text, which is released as soon
-// as the next one is built, so at most two texts are alive at a time.
+// starts at the capacity it was given and grows by the sized-string rule (a
+// pass whose text cannot grow fails the escape); further passes escape the
+// previous pass's text, which is released as soon as the next one is built,
+// so at most two texts are alive at a time.
 #include <zkvqat/xmlsbuf.h>
 
 #include <array>
@@ -54,15 +55,15 @@ constexpr std::array<Entity, 256> makeTable() {
 constexpr std::array<Entity, 256> kTable = makeTable();
 
 // A counted append of 0 would measure the source, so empty runs are skipped.
-void appendRun(SSUTF8Str& out, const char* p, size_t n) {
-  if (n != 0) zkvqat::appendBytes(out, p, static_cast<uint32_t>(n));
+bool appendRun(SSUTF8Str& out, const char* p, size_t n) {
+  return n == 0 || zkvqat::appendBytes(out, p, static_cast<uint32_t>(n));
 }
 
 }  // namespace
 
 namespace zkvqat {
 
-void escapeInto(SSUTF8Str& out, const char* text, size_t n) noexcept {
+bool escapeInto(SSUTF8Str& out, const char* text, size_t n) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t run = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -71,11 +72,11 @@ void escapeInto(SSUTF8Str& out, const char* text, size_t n) noexcept {
       ++run;
       continue;
     }
-    appendRun(out, text + i - run, run);
+    if (!appendRun(out, text + i - run, run) || !zkvqat::appendBytes(out, e.text, e.len))
+      return false;
     run = 0;
-    zkvqat::appendBytes(out, e.text, e.len);
   }
-  appendRun(out, text + n - run, run);
+  return appendRun(out, text + n - run, run);
 }
 
 char* escapeXML(const char* text, size_t n, uint32_t capacity, unsigned level,
@@ -85,7 +86,11 @@ char* escapeXML(const char* text, size_t n, uint32_t capacity, unsigned level,
   for (unsigned pass = 0; pass < level; ++pass) {
     SSUTF8Str out{nullptr, 0, 0};
     if (SSUTF8StrAlloc(&out, capacity) == nullptr) return nullptr;
-    escapeInto(out, text, n);
+    // A text that stopped growing would be a piece of the escaped text.
+    if (!escapeInto(out, text, n)) {
+      SSUTF8StrFree(&out);
+      return nullptr;
+    }
     *pLength = out.strLen;
     // The previous pass's text was the source of this one: only now can it go.
     last.reset(out.pStr);

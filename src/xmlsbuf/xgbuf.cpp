@@ -1,8 +1,12 @@
 // xgbuf.cpp - the XML buffer: record lifecycle, tags, attributes and values.
 //
 // An XGBuf is a malloc'ed SSUTF8Str; every piece of text goes through the
-// sized-string append, so growth and its silent failure are those of
-// cichar.  Names and attribute lists are copied as they are.
+// sized-string append, so growth is that of cichar.  The sized-string append
+// keeps a failed growth quiet; here every operation checks its pieces, and
+// one that could not append all of them cuts the text back to where it
+// started and answers SM_STATUS_NO_MEMORY, so a document never holds part
+// of a tag, a value or an attribute.  Names and attribute lists are copied
+// as they are.
 //
 // Values of types 0 to 12 (and the refused 33 to 35, 37 to 40) are written
 // by XLTTypeValueToUTF8 into a work buffer of the capacity the translation
@@ -53,13 +57,14 @@ constexpr uint8_t kRefusedU64Like1 = 39;
 constexpr uint8_t kRefusedU64Like2 = 40;
 
 // n = 0 appends the text up to its terminator, as the sized-string append.
-inline void append(SSUTF8Str* s, const char* text, uint32_t n) {
+// False when the text could not grow.
+inline bool append(SSUTF8Str* s, const char* text, uint32_t n) {
   if (n == 0 && text != nullptr) {
     const size_t len = std::strlen(text);
-    if (len > UINT32_MAX) return;
+    if (len > UINT32_MAX) return false;
     n = static_cast<uint32_t>(len);
   }
-  if (n != 0) zkvqat::appendBytes(*s, text, n);
+  return n == 0 || zkvqat::appendBytes(*s, text, n);
 }
 
 // The capacity the translation demands for a type; 0 asks for the size.
@@ -120,27 +125,35 @@ int32_t catTranslated(XGBuf* buf, const void* pValue, uint32_t valueSize, uint8_
     status = XLTTypeValueToUTF8(pValue, valueSize, work, &size, typeCode);
   }
   if (status != SM_STATUS_SUCCESS) return static_cast<int32_t>(status);
-  if (size > 1) append(buf, work, size - 1);
+  if (size > 1 && !append(buf, work, size - 1)) return SM_STATUS_NO_MEMORY;
   return SM_STATUS_SUCCESS;
+}
+
+// Puts the text back to an earlier length: an operation that could not
+// append all of its text leaves none of it.
+void cutBack(SSUTF8Str* s, uint32_t len) {
+  if (s->pStr != nullptr && s->strLen > len) {
+    s->strLen = len;
+    s->pStr[len] = '\0';
+  }
 }
 
 // Appends the n bytes of text (n > 0, the text's whole length) escaped
 // `level` (1 or more) times, the first pass starting at `capacity` (> 0)
-// bytes.  False when no escaped text results (no memory), for the caller to
-// append the text unescaped.
+// bytes.  False when memory ran out; nothing is appended then.  The text
+// never goes in unescaped instead: it could carry markup.
 bool catEscaped(XGBuf* buf, const char* text, size_t n, uint32_t capacity, unsigned level) {
   if (level == 1) {
     // One pass gives the same text straight into the document as through a
-    // copy; only memory running out differs: the text stops growing instead
-    // of the string arriving unescaped.
-    zkvqat::escapeInto(*buf, text, n);
-    return true;
+    // copy.
+    const uint32_t mark = buf->strLen;
+    if (zkvqat::escapeInto(*buf, text, n)) return true;
+    cutBack(buf, mark);
+    return false;
   }
   uint32_t len = 0;
   zkvqat::HeapPtr<char> escaped(zkvqat::escapeXML(text, n, capacity, level, &len));
-  if (!escaped) return false;
-  if (len != 0) append(buf, escaped.get(), len);
-  return true;
+  return escaped && (len == 0 || append(buf, escaped.get(), len));
 }
 
 template <typename T>
@@ -154,18 +167,15 @@ int32_t catUTF8(XGBuf* buf, const char* s, uint32_t valueSize, unsigned level) {
   if (s == nullptr) return SM_STATUS_NOT_FOUND;
   // The size counts the terminator.  0 or 1 gives neither a count nor a
   // length for the escape to start from: the string goes in whole, unescaped.
-  if (valueSize <= 1) {
-    append(buf, s, 0);
-    return SM_STATUS_SUCCESS;
-  }
+  if (valueSize <= 1) return append(buf, s, 0) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
   if (level != 0) {
     const size_t len = std::strlen(s);
     if (len == 0) return SM_STATUS_SUCCESS;
     const uint32_t start = len < valueSize - 1 ? static_cast<uint32_t>(len) + 1 : valueSize - 1;
-    if (catEscaped(buf, s, len, start, level)) return SM_STATUS_SUCCESS;
+    return catEscaped(buf, s, len, start, level) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
   }
   const size_t n = ::strnlen(s, valueSize - 1);
-  if (n != 0) append(buf, s, static_cast<uint32_t>(n));
+  if (n != 0 && !append(buf, s, static_cast<uint32_t>(n))) return SM_STATUS_NO_MEMORY;
   return SM_STATUS_SUCCESS;
 }
 
@@ -178,19 +188,27 @@ int32_t catUCS2(XGBuf* buf, const uint16_t* s, unsigned level) {
   if (UCS2StrToUTF8Str(work.get(), &size, s) != SM_STATUS_SUCCESS) return SM_STATUS_UNSUCCESSFUL;
   // An empty string (size 1) has nothing to append.
   if (size <= 1) return SM_STATUS_SUCCESS;
-  if (level == 0 || !catEscaped(buf, work.get(), size - 1, size - 1, level))
-    append(buf, work.get(), size - 1);
-  return SM_STATUS_SUCCESS;
+  if (level != 0)
+    return catEscaped(buf, work.get(), size - 1, size - 1, level) ? SM_STATUS_SUCCESS
+                                                                  : SM_STATUS_NO_MEMORY;
+  return append(buf, work.get(), size - 1) ? SM_STATUS_SUCCESS : SM_STATUS_NO_MEMORY;
 }
 
-void catAttributes(XGBuf* buf, const SSUTF8Str* pAttrList) {
-  if (pAttrList == nullptr || pAttrList->strLen == 0) return;
-  append(buf, " ", 1);
-  append(buf, pAttrList->pStr, pAttrList->strLen);
+bool catAttributes(XGBuf* buf, const SSUTF8Str* pAttrList) {
+  if (pAttrList == nullptr || pAttrList->strLen == 0) return true;
+  return append(buf, " ", 1) && append(buf, pAttrList->pStr, pAttrList->strLen);
 }
 
-void catHeader(XGBuf* buf, uint16_t headerFlag) {
-  if (headerFlag == kFlagSet) append(buf, XGBUF_HEADER_TEXT, kHeaderLength);
+// The status of an operation whose pieces went in (appended) or did not, in
+// which case the text is cut back to mark.
+int32_t finish(SSUTF8Str* s, uint32_t mark, bool appended) {
+  if (appended) return SM_STATUS_SUCCESS;
+  cutBack(s, mark);
+  return SM_STATUS_NO_MEMORY;
+}
+
+bool catHeader(XGBuf* buf, uint16_t headerFlag) {
+  return headerFlag != kFlagSet || append(buf, XGBUF_HEADER_TEXT, kHeaderLength);
 }
 
 }  // namespace
@@ -202,7 +220,12 @@ XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag) {
   if (!buf) return nullptr;
   if (SSUTF8StrAlloc(buf.get(), capacity < kMinCapacity ? kMinCapacity : capacity) == nullptr)
     return nullptr;
-  catHeader(buf.get(), headerFlag);
+  // A buffer without the header it was asked for would start a document
+  // that is not the one wanted.
+  if (!catHeader(buf.get(), headerFlag)) {
+    SSUTF8StrFree(buf.get());
+    return nullptr;
+  }
   return buf.release();
 }
 
@@ -210,7 +233,10 @@ char* XGBufReAllocContent(XGBuf* pXGBuf, uint32_t capacity, uint16_t headerFlag)
   if (pXGBuf == nullptr) return nullptr;
   SSUTF8StrFree(pXGBuf);
   if (SSUTF8StrAlloc(pXGBuf, capacity) == nullptr) return nullptr;
-  catHeader(pXGBuf, headerFlag);
+  if (!catHeader(pXGBuf, headerFlag)) {
+    SSUTF8StrFree(pXGBuf);
+    return nullptr;
+  }
   return pXGBuf->pStr;
 }
 
@@ -232,28 +258,25 @@ void XGBufFreeContent(char* pContent) {
 
 int32_t XGBufCatBeginNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "<", 1);
-  append(pXGBuf, pNodeName, 0);
-  catAttributes(pXGBuf, pAttrList);
-  append(pXGBuf, ">", 1);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "<", 1) && append(pXGBuf, pNodeName, 0) &&
+                    catAttributes(pXGBuf, pAttrList) && append(pXGBuf, ">", 1));
 }
 
 int32_t XGBufCatEndNode(XGBuf* pXGBuf, const char* pNodeName) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "</", 2);
-  append(pXGBuf, pNodeName, 0);
-  append(pXGBuf, ">", 1);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "</", 2) && append(pXGBuf, pNodeName, 0) && append(pXGBuf, ">", 1));
 }
 
 int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList) {
   if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
-  append(pXGBuf, "<", 1);
-  append(pXGBuf, pNodeName, 0);
-  catAttributes(pXGBuf, pAttrList);
-  append(pXGBuf, " />", 3);
-  return SM_STATUS_SUCCESS;
+  const uint32_t mark = pXGBuf->strLen;
+  return finish(pXGBuf, mark,
+                append(pXGBuf, "<", 1) && append(pXGBuf, pNodeName, 0) &&
+                    catAttributes(pXGBuf, pAttrList) && append(pXGBuf, " />", 3));
 }
 
 int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t valueSize, uint8_t valueType,
@@ -280,22 +303,30 @@ int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t valueSize,
 int32_t XGBufCatNode(XGBuf* pXGBuf, const char* pNodeName, const SSUTF8Str* pAttrList,
                      const void* pValue, uint32_t valueSize, uint8_t valueType,
                      const XGBufValueFormat* pFormat) {
+  if (pXGBuf == nullptr || pNodeName == nullptr) return SM_STATUS_INVALID_PARAMETER;
+  const uint32_t mark = pXGBuf->strLen;
   const int32_t begun = XGBufCatBeginNode(pXGBuf, pNodeName, pAttrList);
   if (begun != SM_STATUS_SUCCESS) return begun;
-  const int32_t value = XGBufCatNodeValue(pXGBuf, pValue, valueSize, valueType, pFormat);
-  if (value != SM_STATUS_SUCCESS && value != SM_STATUS_NOT_FOUND) return value;
-  return XGBufCatEndNode(pXGBuf, pNodeName);
+  int32_t status = XGBufCatNodeValue(pXGBuf, pValue, valueSize, valueType, pFormat);
+  if (status == SM_STATUS_SUCCESS || status == SM_STATUS_NOT_FOUND)
+    status = XGBufCatEndNode(pXGBuf, pNodeName);
+  // Out of memory, the element goes as a whole: no start tag is left open.
+  if (status == SM_STATUS_NO_MEMORY) cutBack(pXGBuf, mark);
+  return status;
 }
 
 int32_t XGBufCatAttribute(SSUTF8Str* pAttrList, const char* pAttrName, const void* pValue,
                           uint32_t valueSize, uint8_t valueType, const XGBufValueFormat* pFormat) {
   if (pAttrList == nullptr || pAttrName == nullptr || pValue == nullptr)
     return SM_STATUS_INVALID_PARAMETER;
-  if (pAttrList->strLen != 0) append(pAttrList, " ", 1);
-  append(pAttrList, pAttrName, 0);
-  append(pAttrList, "=\"", 2);
+  const uint32_t mark = pAttrList->strLen;
+  if (!((pAttrList->strLen == 0 || append(pAttrList, " ", 1)) && append(pAttrList, pAttrName, 0) &&
+        append(pAttrList, "=\"", 2)))
+    return finish(pAttrList, mark, false);
   const int32_t status = XGBufCatNodeValue(pAttrList, pValue, valueSize, valueType, pFormat);
-  append(pAttrList, "\"", 1);
+  // Out of memory, the attribute goes as a whole.
+  if (status == SM_STATUS_NO_MEMORY || !append(pAttrList, "\"", 1))
+    return finish(pAttrList, mark, false);
   return status;
 }
 

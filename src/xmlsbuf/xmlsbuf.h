@@ -25,9 +25,10 @@ ZKVQAT_BEGIN_DECLS
  *
  * Memory: XGBufAlloc() makes the buffer and XGBufFree() releases it (or
  * hands its text to the caller, who releases it with XGBufFreeContent());
- * XGEscapeXMLUTF8Str() returns text from malloc.  Appends that run out of
- * memory stop the text from growing without reporting it, as every
- * sized-string append does.
+ * XGEscapeXMLUTF8Str() returns text from malloc.  An operation whose text
+ * cannot grow (memory runs out) answers #SM_STATUS_NO_MEMORY and leaves the
+ * text as it was, so a document never holds part of a tag, value or
+ * attribute (the sized-string appends themselves do not report it).
  *
  * An #XGBuf has no lock: one thread builds a document at a time.
  * @{
@@ -79,8 +80,8 @@ typedef struct XGBufValueFormat {
  *   taken.
  * @param[in] headerFlag 1: the text starts with #XGBUF_HEADER_TEXT; any other
  *   value: the text starts empty.
- * @return the buffer, released with XGBufFree(); null when memory runs out
- *   (nothing is left allocated).
+ * @return the buffer, released with XGBufFree(); null when memory runs out,
+ *   for the header too (nothing is left allocated).
  */
 ZKVQAT_API XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag);
 
@@ -91,7 +92,8 @@ ZKVQAT_API XGBuf* XGBufAlloc(uint32_t capacity, uint16_t headerFlag);
  * @param[in] capacity the new text's capacity in bytes.
  * @param[in] headerFlag 1: the new text starts with #XGBUF_HEADER_TEXT.
  * @return the new text (owned by the buffer), or null for a null buffer or
- *   when the text cannot be created (a capacity of 0 included).
+ *   when the text, or the header asked for, cannot be created (a capacity
+ *   of 0 included); the buffer then holds no text.
  */
 ZKVQAT_API char* XGBufReAllocContent(XGBuf* pXGBuf, uint32_t capacity, uint16_t headerFlag);
 
@@ -149,6 +151,7 @@ ZKVQAT_API char* XGEscapeXMLUTF8Str(const char* pUTF8Str, uint32_t* pLength, uin
  *   null.
  * @retval SM_STATUS_SUCCESS appended.
  * @retval SM_STATUS_INVALID_PARAMETER the buffer or the name is null.
+ * @retval SM_STATUS_NO_MEMORY the text cannot grow; nothing is appended.
  */
 ZKVQAT_API int32_t XGBufCatBeginNode(XGBuf* pXGBuf, const char* pNodeName,
                                      const SSUTF8Str* pAttrList);
@@ -159,6 +162,7 @@ ZKVQAT_API int32_t XGBufCatBeginNode(XGBuf* pXGBuf, const char* pNodeName,
  * @param[in] pNodeName the element's name.
  * @retval SM_STATUS_SUCCESS appended.
  * @retval SM_STATUS_INVALID_PARAMETER the buffer or the name is null.
+ * @retval SM_STATUS_NO_MEMORY the text cannot grow; nothing is appended.
  */
 ZKVQAT_API int32_t XGBufCatEndNode(XGBuf* pXGBuf, const char* pNodeName);
 
@@ -170,6 +174,7 @@ ZKVQAT_API int32_t XGBufCatEndNode(XGBuf* pXGBuf, const char* pNodeName);
  * @param[in] pAttrList the attribute list; may be null.
  * @retval SM_STATUS_SUCCESS appended.
  * @retval SM_STATUS_INVALID_PARAMETER the buffer or the name is null.
+ * @retval SM_STATUS_NO_MEMORY the text cannot grow; nothing is appended.
  */
 ZKVQAT_API int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName,
                                      const SSUTF8Str* pAttrList);
@@ -193,7 +198,9 @@ ZKVQAT_API int32_t XGBufCatEmptyNode(XGBuf* pXGBuf, const char* pNodeName,
  * @retval SM_STATUS_INVALID_PARAMETER the buffer is null.
  * @retval SM_STATUS_NOT_FOUND the value is null (or the string behind a
  *   pointer type); nothing is appended.
- * @retval SM_STATUS_NO_MEMORY the translation's work buffer cannot grow.
+ * @retval SM_STATUS_NO_MEMORY the translation's work buffer cannot grow,
+ *   memory ran out for the escaped or converted string (which is then not
+ *   appended at all, never unescaped), or the text cannot grow.
  * @retval SM_STATUS_UNSUCCESSFUL a UCS-2 string that does not convert, or a
  *   type not handled.
  * @return otherwise the status of the translation (#SM_STATUS_BAD_ARGUMENT
@@ -208,7 +215,8 @@ ZKVQAT_API int32_t XGBufCatNodeValue(XGBuf* pXGBuf, const void* pValue, uint32_t
  * A failed start tag is returned at once.  A value status other than 0 and
  * #SM_STATUS_NOT_FOUND is returned at once, leaving the element open without
  * its end tag; otherwise the end tag follows (a null value gives an empty
- * element written as start and end tag).
+ * element written as start and end tag).  When memory runs out
+ * (#SM_STATUS_NO_MEMORY) nothing of the element stays.
  * @param[in,out] pXGBuf the buffer.
  * @param[in] pNodeName the element's name.
  * @param[in] pAttrList the attribute list; may be null.
@@ -229,7 +237,8 @@ ZKVQAT_API int32_t XGBufCatNode(XGBuf* pXGBuf, const char* pNodeName, const SSUT
  * value's text and a closing double quote.
  *
  * The closing quote comes whatever the value's status, so a failed value
- * leaves an attribute with an empty value.
+ * leaves an attribute with an empty value; when memory runs out
+ * (#SM_STATUS_NO_MEMORY) nothing of the attribute stays.
  * @param[in,out] pAttrList the attribute list (an #XGBuf or any
  *   #SSUTF8Str).
  * @param[in] pAttrName the attribute's name, copied unchecked.

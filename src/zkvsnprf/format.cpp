@@ -560,11 +560,15 @@ int32_t Format(char* pBuf, uint32_t size, uint32_t* pTruncated, const char* pFor
           if (s != nullptr) text = s;
         } else if (const auto* units = va_arg(args, const uint16_t*); units != nullptr) {
           // Size query, allocation, conversion: any failure ends the output
-          // here as if the format ended.
+          // here as if the format ended.  Output lost for want of memory is
+          // output dropped, and the truncation flag says so.
           uint32_t bytes = 0;
           if (UCS2StrToUTF8Str(nullptr, &bytes, units) != SM_STATUS_SUCCESS) goto done;
           wide.p = static_cast<char*>(std::malloc(bytes));
-          if (wide.p == nullptr) goto done;
+          if (wide.p == nullptr) {
+            if (pTruncated != nullptr) *pTruncated = 1;
+            goto done;
+          }
           if (UCS2StrToUTF8Str(wide.p, &bytes, units) != SM_STATUS_SUCCESS) goto done;
           text = wide.p;
         }

@@ -66,7 +66,8 @@ ZKVQAT_API extern int16_t bGOSvsnprfInitStatus;
  * Output that does not fit is cut after size - 1 bytes (anywhere, even
  * inside a UTF-8 sequence) and terminated.  When a @c \%S string cannot be
  * converted or its copy allocated, formatting stops there: the output so
- * far is terminated and counted.
+ * far is terminated and counted; a copy that cannot be allocated also sets
+ * the truncation flag, as output was dropped.
  * @param[out] pBuf the buffer, or null to count without storing.
  * @param[in] size the buffer's size in bytes, the terminator included; 0
  *   stores nothing, not even a terminator.  Sizes of 2^31 + 1 or more leave
@@ -99,8 +100,8 @@ ZKVQAT_API int32_t OSsnprintf(char* pBuf, uint32_t size, const char* pFormat, ..
  * that already exclude all other formatting.
  * @param[out] pBuf the buffer, or null to count without storing.
  * @param[in] size the buffer's size in bytes, the terminator included.
- * @param[out] pTruncated when not null: set to 1 when output was dropped,
- *   else 0.
+ * @param[out] pTruncated when not null: set to 1 when output was dropped
+ *   (also for want of memory, see OSvsnprintf()), else 0.
  * @param[in] pFormat the format.
  * @param[in] args the arguments of its directives.
  * @return the number of bytes stored, the terminator not counted.

@@ -200,13 +200,14 @@ TEST_F(Registry, AKeyThatCouldNotBeRecordedIsNotHandedOut) {
   EXPECT_EQ(Lookup(box_, kNameSection, "zksupsmpFAILED"), "");
   EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpNEXT"), 300002);
 
-  // Only the numeric section's write fails: the key is recorded in the
-  // string section and stays that name's.
+  // Only the numeric section's write fails: the string line is taken out
+  // again and no key is handed out either.
   FaultAfterRenames(2, RenameFault::kFail);
-  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpHALF"), 300003);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpHALF"), 0);
+  EXPECT_EQ(Lookup(box_, kNameSection, "zksupsmpHALF"), "");
   EXPECT_EQ(Lookup(box_, kKeySection, "300003"), "");
-  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpAFTER"), 300004);
-  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpHALF"), 300003);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpAFTER"), 300003);
+  EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpHALF"), 300004);
   EXPECT_EQ(GetUniqueKeyFromStr("zksupsmpFAILED"), 300005);
 }
 
