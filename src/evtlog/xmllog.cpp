@@ -216,9 +216,12 @@ off_t FindCutPoint(int fd, off_t size) noexcept {
 }
 
 // Writes the pieces at offset; after a short write the closing tag goes
-// back at offset (or the file back to empty when it was new).
-int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
-                bool fresh) noexcept {
+// back at offset (or the file back to empty when it was new).  What the
+// file of size bytes held after its closing tag is cut off behind the new
+// one: left there, the rest of a longer trailer (a comment, say) would
+// follow the document.
+int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset, bool fresh,
+                off_t size) noexcept {
   iovec iov[5];
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
@@ -227,7 +230,11 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
     total += pieces[i].size();
   }
   const ssize_t written = pwritev(fd, iov, count, offset);
-  if (written >= 0 && static_cast<std::size_t>(written) == total) return SM_STATUS_SUCCESS;
+  if (written >= 0 && static_cast<std::size_t>(written) == total) {
+    const off_t end = offset + static_cast<off_t>(total);
+    if (size > end) (void)ftruncate(fd, end);
+    return SM_STATUS_SUCCESS;
+  }
   if (fresh) {
     (void)ftruncate(fd, 0);
   } else if (pwrite(fd, kEnd.data(), kEnd.size(), offset) == static_cast<ssize_t>(kEnd.size())) {
@@ -297,7 +304,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   if (notice.buf != nullptr) pieces[count++] = {notice.buf->pStr, notice.buf->strLen};
   pieces[count++] = {element.buf->pStr, element.buf->strLen};
   pieces[count++] = kEnd;
-  return WriteAt(fd, pieces, count, at, fresh);
+  return WriteAt(fd, pieces, count, at, fresh, st.st_size);
 }
 
 // Checks the arguments of an append and fills event: 0, or the status the
