@@ -243,6 +243,27 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
   return SM_STATUS_FILE_WRITE_FAILED;
 }
 
+// Closes a log that a killed append left cut, moved to the backup at path:
+// its closing tag goes after its last whole entry (or after its start when
+// it holds none, however short the cut start), so that the backup is a
+// document.  A file that is not a cut event log is left as it is.
+void CloseCutBackup(const char* path) noexcept {
+  char backup[kPathRoom];
+  uint32_t size = sizeof backup;
+  if (GetBackupXMLLogPathFileName(path, backup, &size) != SM_STATUS_SUCCESS) return;
+  const zkvqat::Descriptor file(open(backup, O_RDWR | O_CLOEXEC));
+  struct stat st;
+  if (file.get() < 0 || fstat(file.get(), &st) != 0 || st.st_size == 0 ||
+      FindClosingTag(file.get(), st.st_size) >= 0)
+    return;
+  const off_t at = FindCutPoint(file.get(), st.st_size);
+  if (at < 0) return;
+  const std::string_view pieces[] = {kHeader, kBegin, kEnd};
+  const std::string_view* first = at == 0 ? pieces : pieces + 2;
+  const int count = at == 0 ? 3 : 1;
+  (void)WriteAt(file.get(), first, count, at, at == 0, st.st_size);
+}
+
 int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize) noexcept {
   char host[kHostNameRoom];
   uint32_t hostSize = kHostNameRoom;
@@ -273,6 +294,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   (void)fcntl(fd, F_SETFL, O_NOATIME);
   XGBufDeleter notice{nullptr};
   if (backedUp) {
+    CloseCutBackup(path);
     XmlEvent backup = event;
     backup.eventType = SM_EVENT_TYPE_INFORMATION;
     backup.category = GetCategoryUTF8StrFromCatID(1);

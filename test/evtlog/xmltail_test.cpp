@@ -1,4 +1,5 @@
-// xmltail_test.cpp - what follows the XML log's closing tag.
+// xmltail_test.cpp - what follows the XML log's closing tag, and the
+// backup of a log that a killed append left cut.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,48 @@ TEST_F(XmlTail, WhatFollowsTheClosingTagIsReplaced) {
     const XmlLog read = ReadXmlLog(now);
     ASSERT_TRUE(read.parsed) << read.error;
     EXPECT_EQ(Descriptions(read), (std::vector<std::string>{"first", "second"}));
+  }
+}
+
+// A log that a killed append left without its closing tag and that the
+// next append finds full goes to its backup closed again: a document of the
+// entries that were whole in it.
+TEST_F(XmlTail, ACutLogMovedToItsBackupIsADocumentThere) {
+  const std::string backup = logs_.path("hv/events.xm_");
+  ASSERT_EQ(Append(file_, "first"), 0);
+  const std::string before = Slurp(file_);
+  ASSERT_EQ(Append(file_, "second"), 0);
+  const std::string after = Slurp(file_);
+  const size_t at = before.size() - kEnd.size();
+  const std::string written = after.substr(at);
+  for (size_t n = 0; n < written.size(); ++n) {
+    std::string cut = before.substr(0, at) + written.substr(0, n);
+    if (at + n < before.size()) cut += before.substr(at + n);
+    SCOPED_TRACE("cut after " + std::to_string(n) + " bytes: ..." +
+                 cut.substr(cut.size() > 40 ? cut.size() - 40 : 0));
+    std::remove(backup.c_str());
+    Spit(file_, cut);
+    ASSERT_EQ(Append(file_, "third", static_cast<uint32_t>(cut.size())), 0);
+    const XmlLog older = ReadXmlLog(Slurp(backup));
+    ASSERT_TRUE(older.parsed) << older.error;
+    const bool whole = n >= written.size() - kEnd.size();
+    EXPECT_EQ(Descriptions(older), whole ? (std::vector<std::string>{"first", "second"})
+                                         : (std::vector<std::string>{"first"}));
+    const XmlLog log = ReadXmlLog(Slurp(file_));
+    ASSERT_TRUE(log.parsed) << log.error;
+    EXPECT_EQ(Descriptions(log), (std::vector<std::string>{"Log backup created", "third"}));
+  }
+  // A new log cut while its start was written: the backup is an empty one.
+  std::remove(file_.c_str());
+  ASSERT_EQ(Append(file_, "first"), 0);
+  const std::string fresh = Slurp(file_);
+  for (size_t n = 1; n < 75; ++n) {
+    SCOPED_TRACE("a start of " + std::to_string(n) + " bytes");
+    Spit(file_, fresh.substr(0, n));
+    ASSERT_EQ(Append(file_, "second", static_cast<uint32_t>(n)), 0);
+    const XmlLog older = ReadXmlLog(Slurp(backup));
+    ASSERT_TRUE(older.parsed) << older.error;
+    EXPECT_TRUE(older.entries.empty());
   }
 }
 
