@@ -73,4 +73,14 @@ inline void EnterPrivateInstallation(const char* target) {
   if (OSSyncInfoAttach() == 0) Die(target, "OSSyncInfoAttach");
 }
 
+// The event logs' targets: a UTS and a network namespace of the process's
+// own, with the host name name (every event carries it) and only a loopback
+// interface.  Call it after EnterPrivateInstallation, which makes the process
+// root of its user namespace.
+inline void EnterPrivateHost(const char* target, const char* name) {
+  using detail::Die;
+  if (unshare(CLONE_NEWUTS | CLONE_NEWNET) != 0) Die(target, "unshare(UTS, network)");
+  if (sethostname(name, std::strlen(name)) != 0) Die(target, "sethostname");
+}
+
 }  // namespace zkvqat_fuzz
