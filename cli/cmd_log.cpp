@@ -445,8 +445,6 @@ int RunShow(int argc, char** argv) {
     return Fail(kExitFailed, kName, "cannot read %s: %s", path.c_str(), std::strerror(errno));
   std::vector<LogEvent> events;
   const LogFormat format = ReadLogEvents(bytes, &events);
-  if (format == LogFormat::kUnreadableText)
-    return Fail(kExitFailed, kName, "%s is not a readable text event log", path.c_str());
   if (format == LogFormat::kNotALog)
     return Fail(kExitFailed, kName, "%s is not an event log", path.c_str());
   const bool isXml = format == LogFormat::kXml;

@@ -22,17 +22,31 @@ std::string TypeName(const std::string& number) {
 }
 
 // The text log's UTF-16LE content as UTF-8 (the byte-order mark dropped).
-bool TextToUtf8(const std::string& bytes, std::string* out) {
-  std::vector<uint16_t> units(bytes.size() / 2 + 1, 0);
-  std::memcpy(units.data(), bytes.data(), bytes.size() / 2 * 2);
-  size_t first = !units.empty() && units[0] == 0xFEFF ? 1 : 0;
-  uint32_t size = 0;
-  if (UCS2StrToUTF8Str(nullptr, &size, units.data() + first) != SM_STATUS_SUCCESS) return false;
-  std::string text(size, '\0');
-  if (UCS2StrToUTF8Str(text.data(), &size, units.data() + first) != SM_STATUS_SUCCESS) return false;
-  text.resize(size - 1);
-  *out = text;
-  return true;
+// What is not text spoils no more than itself: half of a surrogate pair (a
+// record may hold one, and a writer killed between the two halves of a pair
+// leaves one) becomes U+FFFD, and zero units, which no record holds but a
+// crash can leave in a file, are passed over.
+std::string TextToUtf8(const std::string& bytes) {
+  std::string text;
+  const size_t units = bytes.size() / 2;
+  auto unit = [&bytes](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                 static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  };
+  for (size_t i = units > 0 && unit(0) == 0xFEFF ? 1 : 0; i < units; ++i) {
+    uint32_t c = unit(i);
+    if (c == 0) continue;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 &&
+        unit(i + 1) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(++i) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char utf8[8];
+    uint32_t size = sizeof utf8;
+    if (UCS4CharToUTF8Chars(utf8, &size, c) == SM_STATUS_SUCCESS) text.append(utf8, size);
+  }
+  return text;
 }
 
 // The data dump's lines back as a hex list ("0x41,0x42").
@@ -157,9 +171,7 @@ std::vector<LogEvent> ParseXmlLog(const std::string& text) {
 LogFormat ReadLogEvents(const std::string& bytes, std::vector<LogEvent>* events) {
   events->clear();
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-    std::string text;
-    if (!TextToUtf8(bytes, &text)) return LogFormat::kUnreadableText;
-    *events = ParseTextLog(text);
+    *events = ParseTextLog(TextToUtf8(bytes));
     return LogFormat::kText;
   }
   if (bytes.compare(0, 65, xmlLogFileHdr) == 0) {

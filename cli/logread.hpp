@@ -14,10 +14,9 @@ struct LogEvent {
 };
 
 enum class LogFormat {
-  kText,            // a text log (it begins with the byte-order mark)
-  kXml,             // an XML log (it begins with the log's first line)
-  kUnreadableText,  // a text log whose UTF-16 cannot be converted
-  kNotALog,         // neither
+  kText,     // a text log (it begins with the byte-order mark)
+  kXml,      // an XML log (it begins with the log's first line)
+  kNotALog,  // neither
 };
 
 // The format of a log file's bytes; for the two logs, its events in *events.
