@@ -67,15 +67,41 @@ std::string DumpToHexList(std::string_view dump) {
   return list;
 }
 
+// Whether a record's first two lines begin at pos: "EventID: ", the number,
+// a line break and "Source: ".
+bool IsRecordStart(std::string_view text, size_t pos) {
+  constexpr std::string_view kStart = "EventID: ", kSource = "\r\nSource: ";
+  if (text.compare(pos, kStart.size(), kStart) != 0) return false;
+  size_t i = pos + kStart.size();
+  if (i < text.size() && text[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i > digits && text.compare(i, kSource.size(), kSource) == 0;
+}
+
+// Where the record after the one at pos begins, or npos.  A record ends at
+// an empty line followed by "EventID: ", the way the writer closes it, or
+// where the first lines of another begin: a writer killed inside its record
+// leaves the start of it, which the next record follows directly.
+size_t NextRecord(std::string_view text, size_t pos) {
+  constexpr std::string_view kStart = "EventID: ", kEnd = "\r\n\r\n";
+  for (size_t at = text.find(kStart, pos + 1); at != std::string_view::npos;
+       at = text.find(kStart, at + 1)) {
+    if ((at >= pos + kEnd.size() && text.compare(at - kEnd.size(), kEnd.size(), kEnd) == 0) ||
+        IsRecordStart(text, at))
+      return at;
+  }
+  return std::string_view::npos;
+}
+
 std::vector<LogEvent> ParseTextLog(const std::string& text) {
   std::vector<LogEvent> events;
-  const std::string start = "EventID: ";
-  size_t at = text.find(start);
+  size_t at = text.find("EventID: ");
   while (at != std::string::npos) {
-    const size_t next = text.find("\r\n\r\n" + start, at);
-    const size_t end = next == std::string::npos ? text.size() : next + 4;
+    const size_t next = NextRecord(text, at);
+    const size_t end = next == std::string::npos ? text.size() : next;
     std::string_view record(text.data() + at, end - at);
-    at = next == std::string::npos ? std::string::npos : next + 4;
+    at = next;
     LogEvent e;
     auto take = [&record](std::string_view label, std::string* value) {
       if (record.substr(0, label.size()) != label) return;

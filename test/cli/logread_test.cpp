@@ -67,4 +67,25 @@ TEST_F(LogRead, ZeroBytesBetweenRecordsHideNothingAfterThem) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"first", "second"}));
 }
 
+// A writer killed inside its record leaves the start of it, and the next
+// record follows directly: the cut record ends where the next one starts.
+TEST_F(LogRead, ARecordCutByAKilledWriterEndsWhereTheNextBegins) {
+  Append("first");
+  const size_t before = zkvqat_test::ReadFile(log_).size();
+  Append("second, which the writer did not finish");
+  const std::string whole = zkvqat_test::ReadFile(log_);
+  const std::string record = whole.substr(before);
+  for (const size_t cut : {size_t{2}, size_t{20}, record.find(std::string("D\0e\0s\0c", 7)),
+                           record.size() - 100, record.size() - 2}) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes of the record");
+    zkvqat_test::WriteFile(log_, whole.substr(0, before + cut));
+    Append("third");
+    // Once its "EventID: " is there the cut record is shown as well.
+    const std::vector<std::string> shown = Shown();
+    ASSERT_EQ(shown.size(), cut >= 18 ? 3u : 2u);
+    EXPECT_EQ(shown.front(), "first");
+    EXPECT_EQ(shown.back(), "third");
+  }
+}
+
 }  // namespace
