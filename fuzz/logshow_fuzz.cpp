@@ -17,8 +17,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 #include <zkvqat/evtlog.h>
-#include <zkvqat/ipsupt.h>
-#include <zkvqat/zkvsnprf.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -104,17 +102,6 @@ bool KeptInXml(std::string_view s) {
   return true;
 }
 
-std::string HexList(std::string_view bytes) {
-  std::string out;
-  char hex[8];
-  for (const char b : bytes) {
-    std::snprintf(hex, sizeof hex, "%s0x%02X", out.empty() ? "" : ",",
-                  static_cast<unsigned char>(b));
-    out += hex;
-  }
-  return out;
-}
-
 std::string TypeLabel(uint16_t type) {
   switch (type) {
     case 0:
@@ -159,7 +146,7 @@ void CheckTextEvent(const LogEvent& got, const Event& e) {
   check(got.type == TypeLabel(e.type));
   check(got.date.size() == 24);
   check(got.computer == "node1");
-  check(got.data == HexList(e.data));
+  check(got.data == zkvqat_test::HexListOf(e.data));
   if (CodePoints(e.source)) check(got.source == e.source);
   if (CodePoints(e.description)) check(got.description == e.description);
 }
@@ -171,7 +158,7 @@ void CheckXmlEvent(const LogEvent& got, const zkvqat_test::XmlEntry& doc, const 
   check(got.id == t.at("ID") && got.id == std::to_string(e.id));
   check(got.category == t.at("Category") && got.category == kCategories[e.category - 1]);
   check(got.computer == t.at("ComputerName") && got.computer == "node1");
-  check(got.data == t.at("Data") && got.data == HexList(e.data));
+  check(got.data == t.at("Data") && got.data == zkvqat_test::HexListOf(e.data));
   check(got.user == t.at("UserInfo") && got.source == t.at("Source") &&
         got.description == t.at("Description"));
   if (e.user && KeptInXml(*e.user)) check(got.user == *e.user);
@@ -207,10 +194,7 @@ bool gReady = false;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zkvqat_fuzz::EnterPrivateInstallation("logshow_fuzz");
-  zkvqat_fuzz::EnterPrivateHost("logshow_fuzz", "node1");
-  OSvsnprfAttach();
-  IPSuptAttach();
+  zkvqat_fuzz::EnterPrivateHost("logshow_fuzz");
   Scratch();
   gReady = true;
   return 0;

@@ -23,8 +23,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 #include <zkvqat/evtlog.h>
-#include <zkvqat/ipsupt.h>
-#include <zkvqat/zkvsnprf.h>
 
 #include <cstdint>
 #include <cstring>
@@ -213,10 +211,7 @@ bool gReady = false;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  zkvqat_fuzz::EnterPrivateInstallation("xmltail_fuzz");
-  zkvqat_fuzz::EnterPrivateHost("xmltail_fuzz", "node1");
-  OSvsnprfAttach();
-  IPSuptAttach();
+  zkvqat_fuzz::EnterPrivateHost("xmltail_fuzz");
   Scratch();
   gReady = true;
   return 0;

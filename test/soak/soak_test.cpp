@@ -438,17 +438,6 @@ std::pair<int, int64_t> EventOf(const std::string& description) {
   return {slot, n};
 }
 
-std::string HexList(const std::string& bytes) {
-  std::string out;
-  char hex[8];
-  for (const char b : bytes) {
-    std::snprintf(hex, sizeof hex, "%s0x%02X", out.empty() ? "" : ",",
-                  static_cast<unsigned char>(b));
-    out += hex;
-  }
-  return out;
-}
-
 // Every worker's events in the logs are in order, and every one it reported
 // from its oldest there on is there.
 void CheckCompleteness(const char* log, const std::vector<std::vector<int64_t>>& present,
@@ -494,7 +483,7 @@ void CheckLogs(const std::string& root, const Tally& tally, size_t workers) {
     ASSERT_GE(slot, 0) << "a damaged description: " << d.substr(0, 60);
     EXPECT_EQ(e.text.at("Source"), "soak" + std::to_string(slot));
     EXPECT_EQ(e.text.at("ID"), std::to_string(n % 2147483648));
-    EXPECT_EQ(e.text.at("Data"), HexList(Data(n)));
+    EXPECT_EQ(e.text.at("Data"), HexListOf(Data(n)));
     present[static_cast<size_t>(slot)].push_back(n);
   }
   CheckCompleteness("XML", present, tally.xml);

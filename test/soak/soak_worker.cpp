@@ -133,31 +133,21 @@ struct Worker {
     if (hold > 0) usleep(static_cast<useconds_t>(hold));
   }
 
-  void RaiseCounter() {
-    const int32_t st = OSSemaphoreAcquireWait(lock, 100);
+  // Raises the counter of area by one with take's lock held (the named
+  // semaphore, or the baton) and reports it before giving the lock back.
+  template <typename Take, typename GiveBack>
+  void Raise(OSSyncInfo* area, const char* tag, Take take, GiveBack giveBack) {
+    const int32_t st = take();
     if (st == SM_STATUS_TIMEOUT) return;
-    if (st != SM_STATUS_SUCCESS) Fail("taking the semaphore", st);
-    auto* counter = static_cast<uint64_t*>(OSSharedMemGetAddressPtr(counterArea));
+    if (st != SM_STATUS_SUCCESS) Fail(std::string("taking the lock of ") + tag, st);
+    auto* counter = static_cast<uint64_t*>(OSSharedMemGetAddressPtr(area));
     const uint64_t value = *counter + 1;
     *counter = value;
     Hold();
-    Report("C " + std::to_string(value));
+    Report(std::string(tag) + " " + std::to_string(value));
     Hold();
-    if (const int32_t r = OSSemaphoreRelease(lock, 1, nullptr); r != SM_STATUS_SUCCESS)
-      Fail("releasing the semaphore", r);
-  }
-
-  void RaiseRelay() {
-    const int32_t st = OSEventWait(baton, 100);
-    if (st == SM_STATUS_TIMEOUT) return;
-    if (st != SM_STATUS_SUCCESS) Fail("waiting for the baton", st);
-    auto* counter = static_cast<uint64_t*>(OSSharedMemGetAddressPtr(relayArea));
-    const uint64_t value = *counter + 1;
-    *counter = value;
-    Hold();
-    Report("B " + std::to_string(value));
-    Hold();
-    if (const int32_t r = OSEventSet(baton); r != SM_STATUS_SUCCESS) Fail("passing the baton", r);
+    if (const int32_t r = giveBack(); r != SM_STATUS_SUCCESS)
+      Fail(std::string("giving back the lock of ") + tag, r);
   }
 
   // A semaphore of this worker's own, under one of a few names (each name
@@ -218,10 +208,14 @@ struct Worker {
           AppendEvent(true);
           break;
         case 7:
-          RaiseCounter();
+          Raise(
+              counterArea, "C", [this] { return OSSemaphoreAcquireWait(lock, 100); },
+              [this] { return OSSemaphoreRelease(lock, 1, nullptr); });
           break;
         case 8:
-          RaiseRelay();
+          Raise(
+              relayArea, "B", [this] { return OSEventWait(baton, 100); },
+              [this] { return OSEventSet(baton); });
           break;
         default:
           OwnSemaphore();
