@@ -138,13 +138,12 @@ std::vector<std::string> ListedNames(const std::vector<sv>& pieces) {
   return names;
 }
 
-// A key the INI writer puts in as the readers find it again: no "=" or line
-// feed, no blank or "[" in front, not taken for a comment by the rewrite.
+// A key the INI writer takes: 1 to 255 characters, no "=" or line feed, and
+// no blank, carriage return, comment character or "[" in front (which the
+// readers or the rewrite would read as something else).
 bool Writable(sv key) {
   if (key.empty() || key.size() > 255 || key.find_first_of("=\n") != sv::npos) return false;
-  if (key[0] == ' ' || key[0] == '\t' || key[0] == '[') return false;
-  const size_t first = key.find_first_not_of(" \t\r");
-  return first == sv::npos || (key[first] != ';' && key[first] != '#');
+  return sv(" \t\r;#[").find(key.front()) == sv::npos;
 }
 
 std::string KeyTextOf(uint32_t key) {
