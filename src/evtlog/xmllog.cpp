@@ -10,7 +10,8 @@
 // first case the writer puts the closing tag back where it was.  In the
 // second the file starts as an event log and, after its last whole entry,
 // holds the start of the cut entry; the next append cuts the file back to
-// that last entry and writes there.  Any other file without the closing tag
+// that last entry and writes there (or, when it moves the file to its
+// backup, closes the backup there).  Any other file without the closing tag
 // is not taken for an event log and is left as it is.
 //
 // As in the text log, the size test that decides a backup is made under the
