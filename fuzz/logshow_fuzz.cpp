@@ -180,10 +180,14 @@ bool HoldsRecordLines(const std::string& text) {
   return false;
 }
 
-// A text holding a record's start splits its record in two.
+// A text holding a record's start splits its record in two.  So may one
+// that is not well-formed UTF-8: the library reads it leniently, an
+// overlong form of U+0000 becomes a zero unit in the record, and the reader
+// passes over zero units, so the text around one reads as one.
 bool SplitsARecord(const Event& e) {
   const std::string start = "\r\n\r\nEventID: ";
-  return e.description.find(start) != std::string::npos ||
+  return !CodePoints(e.description) || !CodePoints(e.source) ||
+         e.description.find(start) != std::string::npos ||
          e.source.find(start) != std::string::npos ||
          e.description.compare(0, start.size() - 2, start, 2) == 0 ||
          HoldsRecordLines(e.description) || HoldsRecordLines(e.source);
