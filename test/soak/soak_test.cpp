@@ -117,7 +117,6 @@ class Soak {
     tally_.xml.resize(workers_.size());
   }
 
-  const LogSandbox& logs() const { return logs_; }
   std::string root() const { return logs_.box().root(); }
   Tally& tally() { return tally_; }
 
@@ -136,8 +135,7 @@ class Soak {
            relayKey_ != 0;
   }
   void FreeObjects() {
-    if (relayView_ != nullptr) shmdt(relayView_);
-    relayView_ = nullptr;
+    LetGoOfRelay();
     OSSharedMemFree(counterArea_);
     OSEventDestroy(stop_);
     OSEventDestroy(baton_);
