@@ -28,19 +28,18 @@
 #include <vector>
 
 #include <zkvqat/lxsupt.h>
-#include <zkvqat/pstore.h>
 #include <zkvqat/suptmisc.h>
 #include <zkvqat/vqatsuptmod.h>
 
 #include "command.hpp"
 #include "json.hpp"
+#include "ipcnames.hpp"
 #include "session.hpp"
 
 namespace zkvqat_cli {
 namespace {
 
 constexpr const char* kName = "ipc";
-constexpr const char* kNameSection = "Unique String Name Key Section";
 constexpr size_t kPrefixLength = 8;
 constexpr size_t kKeyDigits = 32;
 
@@ -99,40 +98,19 @@ bool Orphaned(const Objects& o) {
   return o.shmID >= 0 && o.semID >= 0 && o.value >= 1;
 }
 
-// The registry's key of a derived name, 0 when it holds none.
-int32_t RegisteredKey(const char* derived) {
-  uint32_t key = 0;
-  uint32_t size = sizeof key;
-  if (ReadINIFileValue_u32(kNameSection, derived, &key, &size, nullptr, 0, p_gIPCINIPathFileName,
-                           1) != SM_STATUS_SUCCESS)
-    return 0;
-  return static_cast<int32_t>(key);
+// Every derived name of the registry, in file order; false (with the reason
+// reported) when the registry cannot be read.
+bool RegisteredNames(std::vector<std::string>& names) {
+  const int32_t st = ReadRegisteredNames(p_gIPCINIPathFileName, names);
+  if (st == SM_STATUS_SUCCESS) return true;
+  Fail(0, kName, "cannot read the registry %s: status %d", p_gIPCINIPathFileName,
+       static_cast<int>(st));
+  return false;
 }
 
-// Every derived name of the registry, in file order; false (with the reason
-// reported) when the registry cannot be read.  No registry yet is an empty
-// one.
-bool RegisteredNames(std::vector<std::string>& names) {
-  std::vector<char> buf(4096);
-  for (;;) {
-    uint32_t size = static_cast<uint32_t>(buf.size());
-    const int32_t st = ReadINIFileValue_astring(kNameSection, nullptr, buf.data(), &size, nullptr,
-                                                0, p_gIPCINIPathFileName, 1);
-    if (st == SM_STATUS_BUFFER_TOO_SMALL && size > buf.size()) {
-      buf.resize(size);
-      continue;
-    }
-    if (st == SM_STATUS_FILE_OPEN_FAILED || st == SM_STATUS_END_OF_FILE ||
-        st == SM_STATUS_KEY_NOT_FOUND)
-      return true;
-    if (st != SM_STATUS_SUCCESS) {
-      Fail(0, kName, "cannot read the registry %s: status %d", p_gIPCINIPathFileName,
-           static_cast<int>(st));
-      return false;
-    }
-    for (const char* p = buf.data(); *p != '\0'; p += std::strlen(p) + 1) names.emplace_back(p);
-    return true;
-  }
+// The registry's key of a derived name, 0 when it holds none.
+int32_t RegisteredKey(const char* derived) {
+  return ReadRegisteredKey(p_gIPCINIPathFileName, derived);
 }
 
 std::string Number(long long n) {

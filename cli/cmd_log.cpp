@@ -29,6 +29,7 @@
 
 #include "command.hpp"
 #include "json.hpp"
+#include "logread.hpp"
 #include "session.hpp"
 
 namespace zkvqat_cli {
@@ -317,150 +318,6 @@ int RunPath(int argc, char** argv) {
 
 // ---- show ---------------------------------------------------------------
 
-struct Event {
-  std::string date, type, category, id, user, source, computer, description, data;
-};
-
-std::string TypeName(const std::string& number) {
-  static const char* const kLabels[] = {"None",        "Error",         "Warning",
-                                        "Information", "Audit Success", "Audit Failure"};
-  static const char* const kNumbers[] = {"0", "1", "2", "4", "8", "16"};
-  for (int i = 0; i < 6; ++i)
-    if (number == kNumbers[i]) return kLabels[i];
-  return number;
-}
-
-// The text log's UTF-16LE content as UTF-8 (the byte-order mark dropped).
-bool TextToUtf8(const std::string& bytes, std::string* out) {
-  std::vector<uint16_t> units(bytes.size() / 2 + 1, 0);
-  std::memcpy(units.data(), bytes.data(), bytes.size() / 2 * 2);
-  size_t first = !units.empty() && units[0] == 0xFEFF ? 1 : 0;
-  uint32_t size = 0;
-  if (UCS2StrToUTF8Str(nullptr, &size, units.data() + first) != SM_STATUS_SUCCESS) return false;
-  std::string text(size, '\0');
-  if (UCS2StrToUTF8Str(text.data(), &size, units.data() + first) != SM_STATUS_SUCCESS) return false;
-  text.resize(size - 1);
-  *out = text;
-  return true;
-}
-
-// The data dump's lines back as a hex list ("0x41,0x42").
-std::string DumpToHexList(std::string_view dump) {
-  std::string list;
-  while (!dump.empty()) {
-    const size_t end = dump.find("\r\n");
-    const std::string_view line = dump.substr(0, end);
-    dump = end == std::string_view::npos ? std::string_view() : dump.substr(end + 2);
-    for (size_t i = 0; i < 16 && line.size() >= 14 + 3 * i; ++i) {
-      const std::string_view hex = line.substr(12 + 3 * i, 2);
-      if (hex == "  ") break;
-      if (!list.empty()) list += ',';
-      list += "0x";
-      list += hex;
-    }
-  }
-  return list;
-}
-
-std::vector<Event> ParseTextLog(const std::string& text) {
-  std::vector<Event> events;
-  const std::string start = "EventID: ";
-  size_t at = text.find(start);
-  while (at != std::string::npos) {
-    const size_t next = text.find("\r\n\r\n" + start, at);
-    const size_t end = next == std::string::npos ? text.size() : next + 4;
-    std::string_view record(text.data() + at, end - at);
-    at = next == std::string::npos ? std::string::npos : next + 4;
-    Event e;
-    auto take = [&record](std::string_view label, std::string* value) {
-      if (record.substr(0, label.size()) != label) return;
-      record.remove_prefix(label.size());
-      const size_t eol = record.find("\r\n");
-      *value = std::string(record.substr(0, eol));
-      record.remove_prefix(eol == std::string_view::npos ? record.size() : eol + 2);
-    };
-    std::string ignored;
-    take("EventID: ", &e.id);
-    take("Source: ", &e.source);
-    take("Category: ", &e.category);
-    take("Type: ", &e.type);
-    take("Date and Time: ", &e.date);
-    take("Computer: ", &e.computer);
-    take("Description:", &ignored);
-    // The description runs to the data line (it may hold line breaks).
-    const size_t data = record.rfind("\r\nData: Bytes in Hex\r\n");
-    if (data != std::string_view::npos) {
-      e.description = std::string(record.substr(0, data));
-      e.data = DumpToHexList(record.substr(data + 22));
-    } else {
-      e.description = std::string(record);
-    }
-    events.push_back(e);
-  }
-  return events;
-}
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-      continue;
-    }
-    const size_t semi = text.find(';', i);
-    if (semi == std::string_view::npos) {
-      out += text.substr(i);
-      break;
-    }
-    const std::string_view name = text.substr(i + 1, semi - i - 1);
-    char utf8[8];
-    uint32_t size = sizeof utf8;
-    if (name == "amp") {
-      out += '&';
-    } else if (name == "lt") {
-      out += '<';
-    } else if (name == "gt") {
-      out += '>';
-    } else if (name == "quot") {
-      out += '"';
-    } else if (name == "apos") {
-      out += '\'';
-    } else if (!name.empty() && name[0] == '#') {
-      const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-      const unsigned long code =
-          std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
-      if (UCS4CharToUTF8Chars(utf8, &size, static_cast<uint32_t>(code)) == SM_STATUS_SUCCESS)
-        out.append(utf8, size);
-    } else {
-      out += text.substr(i, semi - i + 1);
-    }
-    i = semi;
-  }
-  return out;
-}
-
-std::vector<Event> ParseXmlLog(const std::string& text) {
-  std::vector<Event> events;
-  const std::string open = "<LogEntry>", close = "</LogEntry>";
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    const size_t end = text.find(close, at);
-    if (end == std::string::npos) break;
-    const std::string_view entry(text.data() + at, end - at);
-    at = end;
-    auto child = [&entry](const std::string& name) {
-      const std::string begin = "<" + name + ">", finish = "</" + name + ">";
-      const size_t b = entry.find(begin);
-      if (b == std::string_view::npos) return std::string();
-      const size_t e = entry.find(finish, b);
-      return Unescape(entry.substr(b + begin.size(), e - b - begin.size()));
-    };
-    events.push_back(Event{child("DateTime"), TypeName(child("Type")), child("Category"),
-                           child("ID"), child("UserInfo"), child("Source"), child("ComputerName"),
-                           child("Description"), child("Data")});
-  }
-  return events;
-}
-
 // A description on one line of the table.
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -475,25 +332,26 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-void PrintTable(const std::vector<Event>& events, bool xml) {
+void PrintTable(const std::vector<LogEvent>& events, bool xml) {
   struct Column {
     const char* heading;
-    std::string Event::*field;
+    std::string LogEvent::*field;
   };
-  std::vector<Column> columns = {{"DATE AND TIME", &Event::date}, {"TYPE", &Event::type},
-                                 {"CATEGORY", &Event::category},  {"ID", &Event::id},
-                                 {"SOURCE", &Event::source},      {"COMPUTER", &Event::computer}};
-  if (xml) columns.push_back({"USER", &Event::user});
+  std::vector<Column> columns = {
+      {"DATE AND TIME", &LogEvent::date}, {"TYPE", &LogEvent::type},
+      {"CATEGORY", &LogEvent::category},  {"ID", &LogEvent::id},
+      {"SOURCE", &LogEvent::source},      {"COMPUTER", &LogEvent::computer}};
+  if (xml) columns.push_back({"USER", &LogEvent::user});
   std::vector<size_t> widths;
   for (const Column& c : columns) {
     size_t w = std::strlen(c.heading);
-    for (const Event& e : events) w = std::max(w, (e.*c.field).size());
+    for (const LogEvent& e : events) w = std::max(w, (e.*c.field).size());
     widths.push_back(w);
   }
   for (size_t i = 0; i < columns.size(); ++i)
     std::printf("%-*s  ", static_cast<int>(widths[i]), columns[i].heading);
   std::printf("DESCRIPTION\n");
-  for (const Event& e : events) {
+  for (const LogEvent& e : events) {
     for (size_t i = 0; i < columns.size(); ++i)
       std::printf("%-*s  ", static_cast<int>(widths[i]), (e.*columns[i].field).c_str());
     std::printf("%s\n", OneLine(e.description).c_str());
@@ -518,12 +376,12 @@ void PrintJsonEventID(const std::string& text) {
 
 // One compact JSON object per line, so that a log can be read line by line
 // (--tail, a pipe); the strings are escaped as in every --json output.
-void PrintJson(const std::vector<Event>& events, bool xml) {
+void PrintJson(const std::vector<LogEvent>& events, bool xml) {
   const auto field = [](const char* name, const std::string& value) {
     std::printf(",\"%s\":", name);
     JsonString(stdout, value);
   };
-  for (const Event& e : events) {
+  for (const LogEvent& e : events) {
     std::fputs("{\"date\":", stdout);
     JsonString(stdout, e.date);
     field("type", e.type);
@@ -588,19 +446,11 @@ int RunShow(int argc, char** argv) {
   std::string bytes;
   if (!ReadWholeFile(path.c_str(), &bytes))
     return Fail(kExitFailed, kName, "cannot read %s: %s", path.c_str(), std::strerror(errno));
-  const bool isText = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-  const bool isXml = bytes.compare(0, 65, xmlLogFileHdr) == 0;
-  std::vector<Event> events;
-  if (isText) {
-    std::string text;
-    if (!TextToUtf8(bytes, &text))
-      return Fail(kExitFailed, kName, "%s is not a readable text event log", path.c_str());
-    events = ParseTextLog(text);
-  } else if (isXml) {
-    events = ParseXmlLog(bytes);
-  } else {
+  std::vector<LogEvent> events;
+  const LogFormat format = ReadLogEvents(bytes, &events);
+  if (format == LogFormat::kNotALog)
     return Fail(kExitFailed, kName, "%s is not an event log", path.c_str());
-  }
+  const bool isXml = format == LogFormat::kXml;
   if (tail >= 0 && static_cast<size_t>(tail) < events.size())
     events.erase(events.begin(), events.end() - tail);
   if (json)

@@ -15,7 +15,9 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zkvqat/ipsupt.h>
 #include <zkvqat/lxsupt.h>
+#include <zkvqat/zkvsnprf.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +73,19 @@ inline void EnterPrivateInstallation(const char* target) {
   close(fd);
   writeFile("/etc/qmreg.cfg", "plovik.vardatapath=" + var + "\n");
   if (OSSyncInfoAttach() == 0) Die(target, "OSSyncInfoAttach");
+}
+
+// The event logs' targets: a private installation, and a UTS and a network
+// namespace of the process's own with the host name "node1" (every event
+// carries it) and only a loopback interface; the formatter and network
+// identity attached, as a host attaches them before its first event.
+inline void EnterPrivateHost(const char* target) {
+  using detail::Die;
+  EnterPrivateInstallation(target);
+  if (unshare(CLONE_NEWUTS | CLONE_NEWNET) != 0) Die(target, "unshare(UTS, network)");
+  if (sethostname("node1", 5) != 0) Die(target, "sethostname");
+  OSvsnprfAttach();
+  IPSuptAttach();
 }
 
 }  // namespace zkvqat_fuzz

@@ -10,7 +10,8 @@
 // first case the writer puts the closing tag back where it was.  In the
 // second the file starts as an event log and, after its last whole entry,
 // holds the start of the cut entry; the next append cuts the file back to
-// that last entry and writes there.  Any other file without the closing tag
+// that last entry and writes there (or, when it moves the file to its
+// backup, closes the backup there).  Any other file without the closing tag
 // is not taken for an event log and is left as it is.
 //
 // As in the text log, the size test that decides a backup is made under the
@@ -217,9 +218,12 @@ off_t FindCutPoint(int fd, off_t size) noexcept {
 }
 
 // Writes the pieces at offset; after a short write the closing tag goes
-// back at offset (or the file back to empty when it held no events).
-int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
-                bool fresh) noexcept {
+// back at offset (or the file back to empty when it held no events).  What
+// the file of size bytes held after its closing tag is cut off behind the
+// new one: left there, the rest of a longer trailer (a comment, say) would
+// follow the document.
+int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset, bool fresh,
+                off_t size) noexcept {
   iovec iov[5];
   std::size_t total = 0;
   for (int i = 0; i < count; ++i) {
@@ -228,13 +232,38 @@ int32_t WriteAt(int fd, const std::string_view* pieces, int count, off_t offset,
     total += pieces[i].size();
   }
   const ssize_t written = pwritev(fd, iov, count, offset);
-  if (written >= 0 && static_cast<std::size_t>(written) == total) return SM_STATUS_SUCCESS;
+  if (written >= 0 && static_cast<std::size_t>(written) == total) {
+    const off_t end = offset + static_cast<off_t>(total);
+    if (size > end) (void)ftruncate(fd, end);
+    return SM_STATUS_SUCCESS;
+  }
   if (fresh) {
     CutBack(fd, 0);
   } else if (pwrite(fd, kEnd.data(), kEnd.size(), offset) == static_cast<ssize_t>(kEnd.size())) {
     CutBack(fd, offset + static_cast<off_t>(kEnd.size()));
   }
   return SM_STATUS_FILE_WRITE_FAILED;
+}
+
+// Closes a log that a killed append left cut, moved to the backup at path:
+// its closing tag goes after its last whole entry (or after its start when
+// it holds none, however short the cut start), so that the backup is a
+// document.  A file that is not a cut event log is left as it is.
+void CloseCutBackup(const char* path) noexcept {
+  char backup[kPathRoom];
+  uint32_t size = sizeof backup;
+  if (GetBackupXMLLogPathFileName(path, backup, &size) != SM_STATUS_SUCCESS) return;
+  const zkvqat::Descriptor file(open(backup, O_RDWR | O_CLOEXEC));
+  struct stat st;
+  if (file.get() < 0 || fstat(file.get(), &st) != 0 || st.st_size == 0 ||
+      FindClosingTag(file.get(), st.st_size) >= 0)
+    return;
+  const off_t at = FindCutPoint(file.get(), st.st_size);
+  if (at < 0) return;
+  const std::string_view pieces[] = {kHeader, kBegin, kEnd};
+  const std::string_view* first = at == 0 ? pieces : pieces + 2;
+  const int count = at == 0 ? 3 : 1;
+  (void)WriteAt(file.get(), first, count, at, at == 0, st.st_size);
 }
 
 // The notice of a backup, built before the log is moved (OpenLog's
@@ -296,6 +325,8 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   // show; every read would otherwise write the inode again.  Only the file's
   // owner may ask for that, so for others this changes nothing.
   (void)fcntl(fd, F_SETFL, O_NOATIME);
+  // A cut log moved to its backup is closed there.
+  if (backedUp) CloseCutBackup(path);
   off_t at = 0;
   bool fresh = st.st_size <= kEmptyLogSize;
   if (!fresh) {
@@ -317,7 +348,7 @@ int32_t AppendXmlEvent(const char* path, const XmlEvent& event, uint32_t maxSize
   if (backedUp) pieces[count++] = {notice.element.buf->pStr, notice.element.buf->strLen};
   pieces[count++] = {element.buf->pStr, element.buf->strLen};
   pieces[count++] = kEnd;
-  return newLog.kept(WriteAt(fd, pieces, count, at, fresh));
+  return newLog.kept(WriteAt(fd, pieces, count, at, fresh, st.st_size));
 }
 
 // Checks the arguments of an append and fills event: 0, or the status the

@@ -5,8 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zkvqat_test {
@@ -22,6 +24,18 @@ struct XmlLog {
   std::string error;
   std::vector<XmlEntry> entries;
 };
+
+// Bytes as the Data element shows them: "0x01,0xAB".
+inline std::string HexListOf(std::string_view bytes) {
+  std::string out;
+  char hex[8];
+  for (const char b : bytes) {
+    std::snprintf(hex, sizeof hex, "%s0x%02X", out.empty() ? "" : ",",
+                  static_cast<unsigned char>(b));
+    out += hex;
+  }
+  return out;
+}
 
 inline XmlLog ReadXmlLog(const std::string& bytes) {
   XmlLog log;
