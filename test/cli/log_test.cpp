@@ -11,31 +11,13 @@
 #include <zkvqat/evtlog.h>
 
 #include "cli/json_check.hpp"
-#include "cli/run_tool.hpp"
-#include "support/private_dev.hpp"
-#include "support/sandbox.hpp"
+#include "cli/log_fixture.hpp"
 
 namespace {
 
 using zkvqat_test::Result;
-using zkvqat_test::RunTool;
 
-class LogCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zkvqat_test::Sandbox::WriteRegistry("plovik.vardatapath=" + box_.root() +
-                                        "\nHalvorsk.logpath=" + box_.root() + "/hv\n");
-    box_.makeDir("hv");
-    ASSERT_EQ(sethostname("node1", 5), 0);
-    ASSERT_TRUE(zkvqat_test::UsePrivateDev()) << std::strerror(errno);
-  }
-  Result Run(const std::vector<std::string>& args) {
-    return RunTool(box_.root(), args, {"TZ=UTC"});
-  }
-  std::string Log(const char* name) const { return box_.root() + "/hv/log/" + name; }
-
-  zkvqat_test::Sandbox box_;
-};
+class LogCommand : public zkvqat_test::LogToolTest {};
 
 TEST_F(LogCommand, AppendShowAndClear) {
   zkvqat_test::LogSocket syslog;

@@ -9,27 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/run_tool.hpp"
-#include "support/private_dev.hpp"
-#include "support/sandbox.hpp"
+#include "cli/log_fixture.hpp"
 
 namespace {
 
 using zkvqat_test::Result;
-using zkvqat_test::RunTool;
 
-class LogRead : public ::testing::Test {
+class LogRead : public zkvqat_test::LogToolTest {
  protected:
-  void SetUp() override {
-    zkvqat_test::Sandbox::WriteRegistry("plovik.vardatapath=" + box_.root() +
-                                        "\nHalvorsk.logpath=" + box_.root() + "/hv\n");
-    box_.makeDir("hv");
-    ASSERT_EQ(sethostname("node1", 5), 0);
-    ASSERT_TRUE(zkvqat_test::UsePrivateDev()) << std::strerror(errno);
-  }
-  Result Run(const std::vector<std::string>& args) {
-    return RunTool(box_.root(), args, {"TZ=UTC"});
-  }
   void Append(const std::string& description) {
     const Result r = Run({"log", "append", "--logs", "text", "4", "1", "7", "s", description});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -46,8 +33,7 @@ class LogRead : public ::testing::Test {
     }
     return out;
   }
-  zkvqat_test::Sandbox box_;
-  const std::string log_ = box_.root() + "/hv/log/zksys32.log";
+  const std::string log_ = Log("zksys32.log");
 };
 
 TEST_F(LogRead, HalfASurrogatePairSpoilsOnlyItsRecord) {
