@@ -114,8 +114,13 @@ int32_t InNewFile(const Event& e, std::string* element) {
   return st;
 }
 
+// Whether bytes are an event log document.  XML never holds a zero byte,
+// but libxml2 stops reading at one after the root element, and would take a
+// file with more after its closing tag (another closing tag, say) for a
+// document.
 bool IsLogDocument(const std::string& bytes, XmlLog* log) {
   if (bytes.compare(0, kStart.size(), kStart) != 0) return false;
+  if (bytes.find('\0') != std::string::npos) return false;
   *log = ReadXmlLog(bytes);
   return log->parsed;
 }
