@@ -189,20 +189,18 @@ int32_t ReadKey(const char* name, const char* path, uint32_t& key) {
 
 // Whether the registry's answer to a lookup says it does not hold the name:
 // no registry file, no string section, no such key.  Any other failure
-// (memory running out, a read error) could hide the key the name has, and
-// a second key would part the name's users.
+// (memory running out, a read error, a registry that is there but could not
+// be opened, with no descriptor left, say) could hide the key the name has,
+// and a second key would part the name's users.
 bool HoldsNoKeyFor(int32_t lookup, const char* path) {
   if (lookup == SM_STATUS_FILE_OPEN_FAILED) return access(path, F_OK) != 0 && errno == ENOENT;
   return lookup == SM_STATUS_END_OF_FILE || lookup == SM_STATUS_KEY_NOT_FOUND;
 }
 
-// The key for a name the registry does not hold yet, or 0.
+// The key for a name the registry does not hold yet (HoldsNoKeyFor), or 0.
 uint32_t NextKey(int32_t lookup, const char* path) {
-  // No registry yet: the first key.  A registry that is there but could not
-  // be opened (no descriptor left, say) holds keys that must not be given
-  // again: no key then.
-  if (lookup == SM_STATUS_FILE_OPEN_FAILED)
-    return access(path, F_OK) != 0 && errno == ENOENT ? kFirstKey : 0;
+  // No registry yet: the first key.
+  if (lookup == SM_STATUS_FILE_OPEN_FAILED) return kFirstKey;
   uint32_t highest = 0;
   bool any = false;
   if (!FindHighestKey(path, highest, any)) return 0;
