@@ -283,7 +283,8 @@ int32_t AppendTextEvent(const char* path, const TextEvent& event, uint32_t maxSi
   if (const int32_t status = OpenLog(path, O_WRONLY | O_APPEND, maxSize, expected, &fd, &backedUp,
                                      &created, &st, BackupNotice::Compose, &notice);
       status != SM_STATUS_SUCCESS)
-    return status == SM_STATUS_NO_MEMORY ? SM_STATUS_UNSUCCESSFUL : status;
+    // The notice, like the record, answers -1 when memory runs out.
+    return notice.text.failed() ? SM_STATUS_UNSUCCESSFUL : status;
   const Descriptor file(fd);
   NewLogGuard newLog(path, created, backedUp);
   // The header of a new file and the notice of the backup made for this
